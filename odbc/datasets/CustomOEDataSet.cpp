@@ -359,7 +359,9 @@ void TCustomOEDataSet::InternalOpen()
     SetParamsFromCursor();
     // Without the cache every record keeps its row's bookmark.
     statement_->SetBookmarkOfEveryRow(!cached_);
+    fillBlock_ = FillBlock{};
     InternalInitFieldDefs();
+    ChooseFillRowSet();
     // A new result: the cursor stands before its first row.
     cursorRun_ = 1;
     cursorPos_ = 0;
@@ -400,9 +402,16 @@ void TCustomOEDataSet::InternalClose()
     // A cursor lost with its connection is not there to close: closing it would connect again.
     const bool cursorLost = cursorLost_;
     cursorLost_ = false;
-    // Last, so that a failing driver call leaves the dataset closed all the same.
-    if (!switchingResults_ && !cursorLost)
-        statement_->CloseCursor();
+    // Last, so that a failing driver call leaves the dataset closed all the same; the statement shows
+    // the user's rowset again however closing ends.
+    try {
+        if (!switchingResults_ && !cursorLost)
+            statement_->CloseCursor();
+    } catch (...) {
+        RestoreUserRowSet();
+        throw;
+    }
+    RestoreUserRowSet();
 }
 
 void TCustomOEDataSet::InternalInitFieldDefs()

@@ -54,6 +54,7 @@
 // closes.
 #include "odbc/base/OcihError.h"
 #include "odbc/datasets/RecordPool.h"
+#include "odbc/handles/OdbcError.h"
 #include "odbc/handles/TransactionEnds.h"
 #include "odbc/handles/Values.h"
 #include "platform/core/StringList.h"
@@ -118,6 +119,8 @@ public:
     // Closes first.
     void SetHdbc(THdbc* connection);
     TDataSetHstmt& hStmt() { return *hStmt_; }
+    // While a cached dataset is open, its statement's rowset may be the one its cache is filled in
+    // (hStmt().RowSetSize() is the user's); the user's again once it is closed.
     THstmt& Hstmt() { return *statement_; }
     const std::string& SQL() const { return sql_; }
     // Each closes first, hands the text to the statement and unprepares. SQL empties Table and
@@ -418,6 +421,19 @@ private:
     bool FetchRow(Fetch kind, std::int32_t n = 0, const void* bookmark = nullptr);
     bool FetchCache(Fetch kind, std::int32_t n, const void* bookmark);
     void FillCache(std::int32_t want);
+    // The rows of a rowset just fetched for the cache that the driver could not give: the records
+    // their failure raises, read while the statement still holds them.
+    void NoteFailedRows();
+    // The failed row of the fill's rowset is where the fill has come to: its failure is raised.
+    void RaiseFailedRow();
+    // Where the user's rowset is one row and the driver fetches rowsets whole (and the result has no
+    // long column, which a rowset would bind in cells), the statement's result comes in rowsets of
+    // kFillRowSet rows for the cache; else in the user's.
+    void ChooseFillRowSet();
+    // The statement's rowset back to the user's one row, once its cursor is closed.
+    void RestoreUserRowSet();
+    // The rowset the user set: the statement's, unless the fill uses its own.
+    SqlULen UserRowSetSize() const;
     void GotoCachePosition(std::int32_t n);
     // The current row's bookmark: the cache record's number, or the statement's bookmark.
     TBookmark AllocBookmark();
@@ -584,6 +600,21 @@ private:
     };
     std::vector<Cells> cells_;
     bool hasBlobColumns_ = false;
+    // The statement's rowset while the cache is filled in rowsets of the dataset's choice (the user's
+    // rowset being one row), 0 while it is the user's.
+    SqlULen fillRowSet_ = 0;
+    // The rowset the fill fetched last: the next of its rows to take, how many it brought, and with a
+    // fill rowset, its first row the driver could not give (0: none) with the records of the fetch.
+    // Its rows are taken all at once, up to a failed row, whose failure is raised when the fill comes
+    // to it, as a fetch of that row alone would; the rows after it are taken after that.
+    struct FillBlock
+    {
+        SqlULen next = 1;
+        SqlULen rows = 0;
+        SqlULen failed = 0;
+        std::vector<TErrorRec> errors;
+    };
+    FillBlock fillBlock_;
     TRecordPool pool_;
     // Texts longer than their slot's inline part, by number - 1; kept until the dataset closes.
     std::vector<std::string> overflow_;

@@ -68,7 +68,8 @@ void TDataSetHstmt::SetCursorType(std::uint32_t value)
 
 std::uint32_t TDataSetHstmt::RowSetSize() const
 {
-    return static_cast<std::uint32_t>(statement_->RowSetSize());
+    // Not the rowset a cache may be filled in while the dataset is open.
+    return static_cast<std::uint32_t>(dataSet_->UserRowSetSize());
 }
 
 void TDataSetHstmt::SetRowSetSize(std::uint32_t value)

@@ -3,7 +3,13 @@
 #include "odbc/datasets/CustomOEDataSet.h"
 
 #include "odbc/base/OcihText.h"
+#include "odbc/handles/DiagnosticRecords.h"
+#include "odbc/handles/Hdbc.h"
+#include "odbc/handles/Henv.h"
 #include "odbc/statements/Hstmt.h"
+
+#include <sql.h>
+#include <sqlext.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +19,10 @@ namespace {
 constexpr std::uint32_t kFromStart = 1;
 constexpr std::uint32_t kFromEnd = 2;
 constexpr std::int32_t kLastAnchor = 1 << 30;
+// The rows per fetch of a cache filled in rowsets of the dataset's choice: where a fill a row at a
+// time costs PostgreSQL's driver and the statement most per row, a hundred rows cost as little as
+// larger rowsets.
+constexpr SqlULen kFillRowSet = 100;
 
 // Restores a statement's row-count method when a borrowed one is done.
 class RowCountMethodScope
@@ -55,13 +65,24 @@ void TCustomOEDataSet::FillCache(std::int32_t want)
         return;
     auto count = [this] { return static_cast<std::int32_t>(cacheBuffers_.size()); };
     while (!(want >= 0 && count() >= want)) {
-        if (!statement_->FetchNext())
-            break;
-        // A fetch that succeeded brought at least one row, also from a driver that never fills the
-        // rows-fetched counter.
-        const SqlULen rows = std::max<SqlULen>(statement_->GetRowsFetched(), 1);
+        if (fillBlock_.next > fillBlock_.rows) {
+            if (!statement_->FetchNext())
+                break;
+            // A fetch that succeeded brought at least one row, also from a driver that never fills the
+            // rows-fetched counter.
+            fillBlock_ = FillBlock{1, std::max<SqlULen>(statement_->GetRowsFetched(), 1), 0, {}};
+            if (fillRowSet_ != 0)
+                NoteFailedRows();
+        }
+        // Also where rows of the rowset wait behind a failed one: a write since may have moved a
+        // column's cells.
         TakeCells();
-        for (SqlULen r = 1; r <= rows; ++r) {
+        if (fillBlock_.failed != 0 && fillBlock_.failed == fillBlock_.next)
+            RaiseFailedRow();
+        for (; fillBlock_.next <= fillBlock_.rows; ++fillBlock_.next) {
+            const SqlULen r = fillBlock_.next;
+            if (fillBlock_.failed == r)
+                break;
             // A row the driver could not fetch (or reports deleted) is no record, as without the cache.
             if (!statement_->GetRowValid(r))
                 continue;
@@ -71,6 +92,73 @@ void TCustomOEDataSet::FillCache(std::int32_t want)
         }
     }
     allFetched_ = !(want >= 0 && count() >= want);
+}
+
+void TCustomOEDataSet::NoteFailedRows()
+{
+    for (SqlULen r = 1; r <= fillBlock_.rows; ++r) {
+        if (statement_->GetRowStatus(r) == SQL_ROW_ERROR) {
+            fillBlock_.failed = r;
+            break;
+        }
+    }
+    if (fillBlock_.failed == 0)
+        return;
+    fillBlock_.errors = ReadDiagnosticRecords(SQL_HANDLE_STMT, statement_->GetHandle(), [](std::int16_t rc) {
+                            return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+                        }).records;
+}
+
+void TCustomOEDataSet::RaiseFailedRow()
+{
+    // Past it whatever comes of the failure; the next failed row of the rowset, if any, is met then.
+    const SqlULen row = fillBlock_.next++;
+    fillBlock_.failed = 0;
+    for (SqlULen r = row + 1; r <= fillBlock_.rows; ++r) {
+        if (statement_->GetRowStatus(r) == SQL_ROW_ERROR) {
+            fillBlock_.failed = r;
+            break;
+        }
+    }
+    if (GlobalHenv().ErrorsSuppressed())
+        return;
+    EODBC e(statement_.get(), SQL_ERROR, fillBlock_.errors);
+    if (GlobalHenv().Error().DoException(statement_.get(), e))
+        throw e;
+}
+
+void TCustomOEDataSet::ChooseFillRowSet()
+{
+    const SqlULen user = UserRowSetSize();
+    THdbc* connection = statement_->hDbc();
+    // A rowset of several rows on a scrolling cursor would change where its moves land, and only a
+    // forward-only cursor fills the cache anyway.
+    bool fill = cached_ && user == 1 && statement_->CursorType() == SQL_CURSOR_FORWARD_ONLY &&
+                connection != nullptr && connection->Traits().FetchesRowsetsWhole;
+    if (fill) {
+        const int columns = statement_->GetColCount();
+        fill = columns > 0;
+        for (int col = 1; fill && col <= columns; ++col)
+            fill = !statement_->GetBlobCol(static_cast<std::uint16_t>(col));
+    }
+    const SqlULen wanted = fill ? kFillRowSet : user;
+    if (statement_->RowSetSize() != wanted)
+        statement_->ResizeRowSet(wanted);
+    fillRowSet_ = fill ? kFillRowSet : 0;
+}
+
+void TCustomOEDataSet::RestoreUserRowSet()
+{
+    fillBlock_ = FillBlock{};
+    // A rowset the user gave the statement itself meanwhile stays.
+    if (fillRowSet_ != 0 && statement_->RowSetSize() == fillRowSet_)
+        statement_->ResizeRowSet(1);
+    fillRowSet_ = 0;
+}
+
+SqlULen TCustomOEDataSet::UserRowSetSize() const
+{
+    return fillRowSet_ != 0 && statement_->RowSetSize() == fillRowSet_ ? 1 : statement_->RowSetSize();
 }
 
 void TCustomOEDataSet::GotoCachePosition(std::int32_t n)

@@ -20,7 +20,9 @@ void TDriverTraits::LearnNames(const std::string& dbmsName, const std::string& d
     ListsTablesUnfiltered = both == "EXCEL;ODBCJT32.DLL";
     StatisticsCrash = dbms == "MDBTOOLS";
     IndexesInTableSchema = dbms.starts_with("SQLITE") || dbms.starts_with("POSTGRESQL");
-    FillsBoundBookmarks = sqlite || (dbms.starts_with("POSTGRESQL") && driver.starts_with("PSQLODBC"));
+    const bool psqlodbc = dbms.starts_with("POSTGRESQL") && driver.starts_with("PSQLODBC");
+    FillsBoundBookmarks = sqlite || psqlodbc;
+    FetchesRowsetsWhole = psqlodbc;
 }
 
 bool HonoursBracedValues(const std::string& driverFile)

@@ -37,6 +37,12 @@ struct TDriverTraits
     // statements.
     bool PositionedWritesCutTimeStamps = false;
 
+    // The driver fetches a forward-only cursor's rowset of several rows in one call, and reads any
+    // row of it again after SQLSetPos (psqlODBC): a dataset fills its cache a rowset at a time there
+    // even where its statement's rowset is one row. SQLite's such rowsets come a row at a time here
+    // (RowsetPositioningUnreliable) and mdbtools takes none; no other driver has been tried.
+    bool FetchesRowsetsWhole = false;
+
     // ---- Bookmarks ----------------------------------------------------------------------------------
 
     // A bookmark column bound like any other is filled by every fetch (SQLite, PostgreSQL): a caller

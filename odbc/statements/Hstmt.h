@@ -145,6 +145,11 @@ public:
     SqlULen RowSetSize() const { return rowSetSize_; }
     // 0 is ignored.
     void SetRowSetSize(SqlULen value);
+    // The rowset changed without closing: the statement stays prepared, its parameters bound and
+    // its result open. Only before the result's first fetch (or once its cursor is closed): the
+    // columns are described and bound again for the new size at their next use, with the bind
+    // types chosen for them. 0 is ignored.
+    void ResizeRowSet(SqlULen value);
     bool SkipByPosition() const { return skipByPosition_; }
     void SetSkipByPosition(bool value) { skipByPosition_ = value; }
     bool SkipByCursor() const { return skipByCursor_; }

@@ -748,6 +748,21 @@ void THstmt::SetRowSetSize(SqlULen value)
         ApplyRowArraySize();
 }
 
+void THstmt::ResizeRowSet(SqlULen value)
+{
+    Log(1, "THstmt.ResizeRowSet");
+    if (value == 0 || value == rowSetSize_)
+        return;
+    RunningCall running;
+    std::vector<TColBindRec> binds = std::move(colBinds_);
+    FreeCols();
+    colBinds_ = std::move(binds);
+    rowSetSize_ = value;
+    UpdateCursorAttributes();
+    if (initialized_)
+        ApplyRowArraySize();
+}
+
 void THstmt::ApplyRowArraySize()
 {
     SqlULen current = 0;

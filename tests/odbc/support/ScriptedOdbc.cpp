@@ -1,6 +1,7 @@
 #include "odbc/support/ScriptedOdbc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 ScriptedOdbc* ScriptedOdbc::current_ = nullptr;
@@ -341,6 +342,28 @@ std::optional<SQLRETURN> ScriptedFetch(ScriptedOdbc& s, SQLHSTMT h)
     return fetch.rc;
 }
 
+// The rows of failedRows among those the driver has just fetched forward, reported as failed.
+SQLRETURN FailRows(ScriptedOdbc& s, SQLHSTMT h, SQLRETURN rc)
+{
+    if (s.failedRows.empty() || (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO))
+        return rc;
+    ScriptedOdbc::StatementState& state = s.statements[h];
+    // A driver that writes the count 32 bits wide (mdbtools) leaves the high half alone.
+    const SQLULEN rows = state.rowsFetched != nullptr ? static_cast<std::uint32_t>(*state.rowsFetched) : 1;
+    SQLULEN failed = 0;
+    for (SQLULEN r = 0; r < rows; ++r) {
+        if (s.failedRows.count(state.rowsFetchedSoFar + r + 1) == 0)
+            continue;
+        ++failed;
+        if (state.rowStatus != nullptr)
+            state.rowStatus[r] = SQL_ROW_ERROR;
+    }
+    state.rowsFetchedSoFar += rows;
+    if (failed == 0)
+        return rc;
+    return failed == rows ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
+}
+
 SQLRETURN FetchNext(SQLHSTMT h)
 {
     ScriptedOdbc& s = ScriptedOdbc::Current();
@@ -349,7 +372,7 @@ SQLRETURN FetchNext(SQLHSTMT h)
         return *rc;
     if (const auto rc = ScriptedFetch(s, h))
         return *rc;
-    return s.After(kSQLFetch, Real().SQLFetch(h));
+    return s.After(kSQLFetch, FailRows(s, h, Real().SQLFetch(h)));
 }
 
 SQLRETURN FetchScroll(SQLHSTMT h, SQLSMALLINT orientation, SQLLEN offset)
@@ -360,7 +383,8 @@ SQLRETURN FetchScroll(SQLHSTMT h, SQLSMALLINT orientation, SQLLEN offset)
         return *rc;
     if (const auto rc = ScriptedFetch(s, h))
         return *rc;
-    return s.After(kSQLFetchScroll, Real().SQLFetchScroll(h, orientation, offset));
+    const SQLRETURN rc = Real().SQLFetchScroll(h, orientation, offset);
+    return s.After(kSQLFetchScroll, orientation == SQL_FETCH_NEXT ? FailRows(s, h, rc) : rc);
 }
 
 SQLRETURN GetInfo(SQLHDBC h, SQLUSMALLINT type, SQLPOINTER value, SQLSMALLINT length, SQLSMALLINT* written)

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +128,11 @@ public:
         std::vector<SQLUSMALLINT> status;
     };
     std::deque<Fetch> fetches;
+    // Rows of a statement's result (counted from 1 over its forward fetches) that the driver fetches
+    // but reports as failed, as a driver does with a value it cannot convert: a fetch of that row alone
+    // fails (SQL_ERROR); in a rowset the row's status is SQL_ROW_ERROR and the fetch returns
+    // SQL_SUCCESS_WITH_INFO, or SQL_ERROR when no row of it came.
+    std::set<SQLULEN> failedRows;
     struct FetchCall
     {
         SQLSMALLINT orientation; // SQLFetch is recorded as SQL_FETCH_NEXT
@@ -161,6 +167,7 @@ public:
         SQLPOINTER currentToken = nullptr;
         SQLULEN* rowsFetched = nullptr;
         SQLUSMALLINT* rowStatus = nullptr;
+        SQLULEN rowsFetchedSoFar = 0; // by forward fetches, for failedRows
     };
     std::map<SQLHSTMT, StatementState> statements;
     // A diagnostic record a scripted call left for the next SQLGetDiagRec on its handle.

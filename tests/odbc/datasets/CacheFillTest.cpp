@@ -1,0 +1,259 @@
+// How a cached dataset fills its cache: a rowset at a time where the driver fetches rowsets whole,
+// also when the user left the statement's rowset at one row, and with the same records, errors and
+// settings as a fill a row at a time.
+#include "DataSetFixture.h"
+
+#include "odbc/datasets/DataSetHstmt.h"
+#include "odbc/handles/OdbcError.h"
+#include "odbc/statements/Hstmt.h"
+#include "odbc/support/ScriptedOdbc.h"
+
+#include <sql.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+const char* const kDictionary = "SELECT di_dfid, di_selno, di_mnemonic, di_cvalue FROM dictionary";
+
+int Fetches(ScriptedOdbc& odbc)
+{
+    return odbc.calls["SQLFetch"] + odbc.calls["SQLFetchScroll"];
+}
+
+// Every record from the current one to EOF holds the values People gave its row: the number of
+// records read up to the first that does not.
+int CheckPeopleToEof(TDataSet& ds, int firstId)
+{
+    int id = firstId;
+    for (; !ds.Eof(); ds.Next(), ++id) {
+        const int shown = ds.FieldByName("id")->AsInteger();
+        const std::string name = ds.FieldByName("name")->AsString();
+        const double amount = ds.FieldByName("amount")->AsFloat();
+        if (shown != id || name != "n" + std::to_string(id) || amount != id * 1.5) {
+            ADD_FAILURE() << "record " << id << " shows " << shown << " " << name << " " << amount;
+            break;
+        }
+    }
+    return id - firstId;
+}
+
+} // namespace
+
+class CacheFill : public DataSetTest
+{
+};
+
+// A cached dataset whose statement keeps the default rowset of one row fetched one row per driver
+// call: on PostgreSQL a third of its fill was the driver's and the statement's cost per call. Where
+// the driver fetches a forward-only rowset whole, the cache now comes a rowset at a time, while the
+// dataset and its statement show the user's rowset of one row whenever the dataset is closed. SQLite
+// fetches such a rowset a row at a time anyway, and mdbtools takes no rowsets: both keep their path.
+TEST_P(CacheFill, RowsetsOfOneRowFillTheCacheARowsetAtATimeWhereTheDriverFetchesThemWhole)
+{
+    const bool access = Database() == TestDatabase::Access;
+    const std::string sql = access ? std::string(kDictionary) : "SELECT id, name, amount FROM " + People(250);
+    const std::string expected = RowsAsText(c, sql);
+    const int rows = static_cast<int>(std::count(expected.begin(), expected.end(), '|')) + 1;
+    ASSERT_GT(rows, access ? 1 : 200);
+    for (const bool cachedUpdates : {false, true}) {
+        SCOPED_TRACE(cachedUpdates ? "cached updates" : "cached");
+        TOEDataSet* ds = NewDataSet(sql);
+        ds->SetCached(true);
+        ds->SetCachedUpdates(cachedUpdates);
+        ScriptedOdbc odbc;
+        ds->Open();
+        EXPECT_EQ(ds->hStmt().RowSetSize(), 1u);
+        int read = 0;
+        for (; !ds->Eof(); ds->Next())
+            ++read;
+        EXPECT_EQ(read, rows);
+        EXPECT_EQ(ds->hStmt().RowSetSize(), 1u) << "the user's rowset, while open";
+        if (Database() == TestDatabase::Postgres)
+            EXPECT_LE(Fetches(odbc), rows / 100 + 2) << "fetches for " << rows << " rows";
+        else
+            EXPECT_EQ(Fetches(odbc), rows + 1) << "a row per fetch, as before";
+        ds->Close();
+        EXPECT_EQ(ds->hStmt().RowSetSize(), 1u);
+        EXPECT_EQ(ds->Hstmt().RowSetSize(), 1u) << "the statement's rowset once closed";
+        delete ds;
+    }
+}
+
+// What a user sees of a cached dataset filled a rowset at a time is what a fill a row at a time
+// showed: the records and their values to a last rowset that is not full, the rowset the user set,
+// long columns (read a row at a time, as before), parameters and reopening, a refreshed record, cached
+// updates written back, bookmarks, and the count.
+TEST_P(CacheFill, WhatTheUserSeesStaysAsAFillARowAtATimeShowedIt)
+{
+    ZIRA_REQUIRE(Writable(), "DataBase.mdb is read-only and has no table of known rows");
+    const std::string people = People(205);
+    const std::string notes = NewTable("(id INTEGER PRIMARY KEY, name VARCHAR(40), amount DOUBLE PRECISION, "
+                                       "note TEXT)");
+    Exec("INSERT INTO " + notes + " SELECT id, name, amount, name FROM " + people);
+    const bool postgres = Database() == TestDatabase::Postgres;
+    struct Case
+    {
+        const char* name;
+        std::string sql;
+        std::uint32_t rowSet;                  // the user's
+        bool inBlocks;                         // on PostgreSQL, with a rowset of one row
+        int firstId, rows;                     // the records the dataset shows
+        std::function<void(TOEDataSet&)> then; // after the records were read once; they are read again
+    };
+    const std::string plain = "SELECT id, name, amount FROM " + people + " ORDER BY id";
+    const Case cases[] = {
+        {"rowset 1", plain, 1, true, 1, 205, {}},
+        {"rowset 1, a long column",
+         "SELECT id, name, amount, note FROM " + notes + " ORDER BY id",
+         1,
+         false,
+         1,
+         205,
+         {}},
+        {"rowset 100", plain, 100, true, 1, 205, {}},
+        {"rowset 7", plain, 7, true, 1, 205, {}},
+        {"parameters, reopened with others",
+         "SELECT id, name, amount FROM " + people + " WHERE id > :low ORDER BY id", 1, true, 151, 55,
+         [](TOEDataSet& ds) {
+             ds.Close();
+             ds.ParamByName("low")->SetAsInteger(150);
+             ds.Open();
+         }},
+        {"reopened", plain, 1, true, 1, 205,
+         [](TOEDataSet& ds) {
+             ds.Close();
+             ds.Open();
+         }},
+        {"refreshed", plain, 1, true, 1, 205,
+         [](TOEDataSet& ds) {
+             ds.MoveBy(149);
+             ds.Refresh();
+             ds.First();
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TOEDataSet* ds = NewDataSet(test.sql);
+        ds->SetCached(true);
+        if (test.rowSet != 1)
+            ds->hStmt().SetRowSetSize(test.rowSet);
+        if (ds->ParamCount() > 0)
+            ds->ParamByName("low")->SetAsInteger(17);
+        const int shownFirst = ds->ParamCount() > 0 ? 18 : test.firstId;
+        const int shownRows = ds->ParamCount() > 0 ? 188 : test.rows;
+        ScriptedOdbc odbc;
+        ds->Open();
+        EXPECT_EQ(ds->hStmt().RowSetSize(), test.rowSet);
+        EXPECT_EQ(ds->RecordCount(), shownRows);
+        EXPECT_EQ(CheckPeopleToEof(*ds, shownFirst), shownRows);
+        if (postgres && test.rowSet == 1) {
+            EXPECT_EQ(Fetches(odbc) < shownRows, test.inBlocks) << Fetches(odbc) << " fetches";
+        }
+        if (test.then)
+            test.then(*ds);
+        EXPECT_EQ(ds->hStmt().RowSetSize(), test.rowSet);
+        if (ds->FindField("note") != nullptr) {
+            ds->First();
+            ds->MoveBy(40);
+            EXPECT_TRUE(ds->FieldByName("note")->IsBlob());
+            EXPECT_EQ(ds->FieldByName("note")->AsString(), "n41");
+        }
+        ds->First();
+        EXPECT_EQ(CheckPeopleToEof(*ds, test.firstId), test.rows);
+        ds->First();
+        ds->MoveBy(120);
+        if (!ds->Eof()) {
+            const TBookmark mark = ds->Bookmark();
+            const int id = ds->FieldByName("id")->AsInteger();
+            ds->First();
+            ds->GotoBookmark(mark);
+            EXPECT_EQ(ds->FieldByName("id")->AsInteger(), id);
+        }
+        ds->Close();
+        EXPECT_EQ(ds->hStmt().RowSetSize(), test.rowSet);
+        EXPECT_EQ(ds->Hstmt().RowSetSize(), test.rowSet);
+        delete ds;
+    }
+}
+
+// Cached updates of records from several rowsets, one of them still being read, are written back.
+TEST_P(CacheFill, CachedUpdatesAcrossRowsetsAreWrittenBack)
+{
+    ZIRA_REQUIRE(Writable(), "mdbtools opens Access files read-only");
+    const std::string people = People(205);
+    TOEDataSet* ds = NewDataSet("SELECT id, name, amount FROM " + people + " ORDER BY id");
+    ds->SetEditable(true);
+    ds->SetCachedUpdates(true);
+    ds->hStmt().Target().SetTarget(people, "id;", "");
+    ds->Open();
+    ds->MoveBy(2);
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("three");
+    ds->Post();
+    ds->MoveBy(147);
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("one fifty");
+    ds->Post();
+    ds->Next();
+    ds->Delete();
+    ds->ApplyUpdates();
+    ds->Last();
+    EXPECT_EQ(ds->RecordCount(), 204);
+    EXPECT_EQ(RowsAsText(c, "SELECT id, name FROM " + people + " WHERE id IN (3, 150, 151, 152) ORDER BY id"),
+              "3 three|150 one fifty|152 n152");
+    delete ds;
+}
+
+// A row the driver fetches but cannot give (a value it cannot convert) fails where the user comes to
+// it, as the fetch of that row alone did; the rows around it are all there, and browsing goes on after
+// it.
+TEST_P(CacheFill, ARowTheDriverCannotGiveFailsWhereTheUserComesToIt)
+{
+    ZIRA_REQUIRE(Writable(), "DataBase.mdb is read-only and has no table of known rows");
+    const std::string people = People(205);
+    for (const std::uint32_t rowSet : {1u, 100u}) {
+        SCOPED_TRACE("rowset " + std::to_string(rowSet));
+        TOEDataSet* ds = NewDataSet("SELECT id, name, amount FROM " + people + " ORDER BY id");
+        ds->SetCached(true);
+        ds->hStmt().SetRowSetSize(rowSet);
+        ScriptedOdbc odbc;
+        odbc.failedRows = {5, 130};
+        odbc.scriptDiagnostics = true;
+        odbc.records = {{"22018", 0, "Invalid character value for cast specification"}};
+        ds->Open();
+        // A move that failed leaves the record it started from current.
+        std::string shown;
+        bool failed = false;
+        for (int moves = 0; moves < 210 && !ds->Eof(); ++moves) {
+            if (!failed)
+                shown += std::to_string(ds->FieldByName("id")->AsInteger()) + " ";
+            failed = false;
+            try {
+                ds->Next();
+            } catch (const EODBC& e) {
+                shown += "[" + e.Errors().front().State + "] ";
+                failed = true;
+            }
+        }
+        // A row at a time, the failed row's fetch raised. In a rowset the user set, the driver gave
+        // the row as failed among the others, and the cache never had it (as before).
+        std::string want;
+        for (int id = 1; id <= 205; ++id) {
+            if (id == 5 || id == 130) {
+                if (rowSet == 1)
+                    want += "[22018] ";
+                continue;
+            }
+            want += std::to_string(id) + " ";
+        }
+        EXPECT_EQ(shown, want);
+        if (Database() == TestDatabase::Postgres) {
+            EXPECT_LT(Fetches(odbc), 10) << "a rowset at a time";
+        }
+        delete ds;
+    }
+}
+
+ZIRA_ON_EACH_DATABASE(CacheFill);
