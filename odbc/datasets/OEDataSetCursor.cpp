@@ -70,7 +70,8 @@ void TCustomOEDataSet::FillCache(std::int32_t want)
                 break;
             // A fetch that succeeded brought at least one row, also from a driver that never fills the
             // rows-fetched counter.
-            fillBlock_ = FillBlock{1, std::max<SqlULen>(statement_->GetRowsFetched(), 1), 0, {}};
+            fillBlock_.next = 1;
+            fillBlock_.rows = std::max<SqlULen>(statement_->GetRowsFetched(), 1);
             if (fillRowSet_ != 0)
                 NoteFailedRows();
         }
@@ -79,10 +80,10 @@ void TCustomOEDataSet::FillCache(std::int32_t want)
         TakeCells();
         if (fillBlock_.failed != 0 && fillBlock_.failed == fillBlock_.next)
             RaiseFailedRow();
-        for (; fillBlock_.next <= fillBlock_.rows; ++fillBlock_.next) {
-            const SqlULen r = fillBlock_.next;
-            if (fillBlock_.failed == r)
-                break;
+        // Up to the failed row (rows + 1 when none).
+        const SqlULen end = fillBlock_.failed != 0 ? fillBlock_.failed : fillBlock_.rows + 1;
+        for (SqlULen r = fillBlock_.next; r < end; ++r) {
+            fillBlock_.next = r + 1;
             // A row the driver could not fetch (or reports deleted) is no record, as without the cache.
             if (!statement_->GetRowValid(r))
                 continue;
@@ -96,6 +97,8 @@ void TCustomOEDataSet::FillCache(std::int32_t want)
 
 void TCustomOEDataSet::NoteFailedRows()
 {
+    fillBlock_.failed = 0;
+    fillBlock_.errors.clear();
     for (SqlULen r = 1; r <= fillBlock_.rows; ++r) {
         if (statement_->GetRowStatus(r) == SQL_ROW_ERROR) {
             fillBlock_.failed = r;
