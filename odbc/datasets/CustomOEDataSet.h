@@ -424,7 +424,8 @@ private:
     // The rows of a rowset just fetched for the cache that the driver could not give: the records
     // their failure raises, read while the statement still holds them.
     void NoteFailedRows();
-    // The failed row of the fill's rowset is where the fill has come to: its failure is raised.
+    // The failed row of the fill's rowset is where the fill has come to: its failure is raised (and
+    // the fill goes past the row).
     void RaiseFailedRow();
     // Where the user's rowset is one row and the driver fetches rowsets whole (and the result has no
     // long column, which a rowset would bind in cells), the statement's result comes in rowsets of

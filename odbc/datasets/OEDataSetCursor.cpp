@@ -19,9 +19,8 @@ namespace {
 constexpr std::uint32_t kFromStart = 1;
 constexpr std::uint32_t kFromEnd = 2;
 constexpr std::int32_t kLastAnchor = 1 << 30;
-// The rows per fetch of a cache filled in rowsets of the dataset's choice: where a fill a row at a
-// time costs PostgreSQL's driver and the statement most per row, a hundred rows cost as little as
-// larger rowsets.
+// The rows a fetch brings to a cache filled in rowsets of the dataset's choice: the cost per fetch of
+// the driver and the statement is a small part of a row's then, and the rowset's cells stay small.
 constexpr SqlULen kFillRowSet = 100;
 
 // Restores a statement's row-count method when a borrowed one is done.
@@ -78,8 +77,12 @@ void TCustomOEDataSet::FillCache(std::int32_t want)
         // Also where rows of the rowset wait behind a failed one: a write since may have moved a
         // column's cells.
         TakeCells();
-        if (fillBlock_.failed != 0 && fillBlock_.failed == fillBlock_.next)
+        // A failure not raised (the environment suppresses errors, or OnException vetoed it) ends the
+        // fill there, as a failed fetch of the row alone did.
+        if (fillBlock_.failed != 0 && fillBlock_.failed == fillBlock_.next) {
             RaiseFailedRow();
+            break;
+        }
         // Up to the failed row (rows + 1 when none).
         const SqlULen end = fillBlock_.failed != 0 ? fillBlock_.failed : fillBlock_.rows + 1;
         for (SqlULen r = fillBlock_.next; r < end; ++r) {

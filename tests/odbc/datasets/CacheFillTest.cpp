@@ -4,6 +4,7 @@
 #include "DataSetFixture.h"
 
 #include "odbc/datasets/DataSetHstmt.h"
+#include "odbc/handles/Henv.h"
 #include "odbc/handles/OdbcError.h"
 #include "odbc/statements/Hstmt.h"
 #include "odbc/support/ScriptedOdbc.h"
@@ -208,52 +209,63 @@ TEST_P(CacheFill, CachedUpdatesAcrossRowsetsAreWrittenBack)
 
 // A row the driver fetches but cannot give (a value it cannot convert) fails where the user comes to
 // it, as the fetch of that row alone did; the rows around it are all there, and browsing goes on after
-// it.
+// it. Where the program's OnException keeps such a failure quiet, the records end before the row, as
+// they did.
 TEST_P(CacheFill, ARowTheDriverCannotGiveFailsWhereTheUserComesToIt)
 {
     ZIRA_REQUIRE(Writable(), "DataBase.mdb is read-only and has no table of known rows");
     const std::string people = People(205);
-    for (const std::uint32_t rowSet : {1u, 100u}) {
-        SCOPED_TRACE("rowset " + std::to_string(rowSet));
-        TOEDataSet* ds = NewDataSet("SELECT id, name, amount FROM " + people + " ORDER BY id");
-        ds->SetCached(true);
-        ds->hStmt().SetRowSetSize(rowSet);
-        ScriptedOdbc odbc;
-        odbc.failedRows = {5, 130};
-        odbc.scriptDiagnostics = true;
-        odbc.records = {{"22018", 0, "Invalid character value for cast specification"}};
-        ds->Open();
-        // A move that failed leaves the record it started from current.
-        std::string shown;
-        bool failed = false;
-        for (int moves = 0; moves < 210 && !ds->Eof(); ++moves) {
-            if (!failed)
-                shown += std::to_string(ds->FieldByName("id")->AsInteger()) + " ";
-            failed = false;
-            try {
-                ds->Next();
-            } catch (const EODBC& e) {
-                shown += "[" + e.Errors().front().State + "] ";
-                failed = true;
+    struct QuietAgain
+    {
+        ~QuietAgain() { GlobalHenv().Error().SetOnException({}); }
+    } quietAgain;
+    for (const bool quiet : {false, true})
+        for (const std::uint32_t rowSet : {1u, 100u}) {
+            SCOPED_TRACE("rowset " + std::to_string(rowSet) + (quiet ? ", failures kept quiet" : ""));
+            GlobalHenv().Error().SetOnException(quiet ? [](THbase*, EODBC&) { return false; }
+                                                      : TODBCError::ExceptionEvent{});
+            TOEDataSet* ds = NewDataSet("SELECT id, name, amount FROM " + people + " ORDER BY id");
+            ds->SetCached(true);
+            ds->hStmt().SetRowSetSize(rowSet);
+            ScriptedOdbc odbc;
+            odbc.failedRows = {5, 130};
+            odbc.scriptDiagnostics = true;
+            odbc.records = {{"22018", 0, "Invalid character value for cast specification"}};
+            ds->Open();
+            // A move that failed leaves the record it started from current.
+            std::string shown;
+            bool failed = false;
+            for (int moves = 0; moves < 210 && !ds->Eof(); ++moves) {
+                if (!failed)
+                    shown += std::to_string(ds->FieldByName("id")->AsInteger()) + " ";
+                failed = false;
+                try {
+                    ds->Next();
+                } catch (const EODBC& e) {
+                    shown += "[" + e.Errors().front().State + "] ";
+                    failed = true;
+                }
             }
-        }
-        // A row at a time, the failed row's fetch raised. In a rowset the user set, the driver gave
-        // the row as failed among the others, and the cache never had it (as before).
-        std::string want;
-        for (int id = 1; id <= 205; ++id) {
-            if (id == 5 || id == 130) {
-                if (rowSet == 1)
+            // A row at a time, the failed row's fetch raised (or, quiet, ended the result). In a
+            // rowset the user set, the driver gave the row as failed among the others, and the cache
+            // never had it (as before).
+            std::string want;
+            for (int id = 1; id <= 205; ++id) {
+                if ((id == 5 || id == 130) && rowSet == 1) {
+                    if (quiet)
+                        break;
                     want += "[22018] ";
-                continue;
+                    continue;
+                }
+                if (id != 5 && id != 130)
+                    want += std::to_string(id) + " ";
             }
-            want += std::to_string(id) + " ";
+            EXPECT_EQ(shown, want);
+            if (Database() == TestDatabase::Postgres) {
+                EXPECT_LT(Fetches(odbc), 10) << "a rowset at a time";
+            }
+            delete ds;
         }
-        EXPECT_EQ(shown, want);
-        if (Database() == TestDatabase::Postgres) {
-            EXPECT_LT(Fetches(odbc), 10) << "a rowset at a time";
-        }
-        delete ds;
-    }
 }
 
 ZIRA_ON_EACH_DATABASE(CacheFill);
