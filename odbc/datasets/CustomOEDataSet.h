@@ -54,6 +54,7 @@
 // closes.
 #include "odbc/base/OcihError.h"
 #include "odbc/datasets/RecordPool.h"
+#include "odbc/datasets/RowBookmark.h"
 #include "odbc/handles/OdbcError.h"
 #include "odbc/handles/TransactionEnds.h"
 #include "odbc/handles/Values.h"
@@ -65,6 +66,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -329,13 +331,17 @@ protected:
     void SetCacheIndex(TRecordBuffer buffer, std::int32_t index);
     // The record's bookmark bytes, empty when it has none.
     TBookmark BookmarkOf(TRecordBuffer buffer);
+    // The same bytes where they lie in the record.
+    std::span<const std::uint8_t> BookmarkBytes(TRecordBuffer buffer);
     // A record buffer for the cache: bookmark flag 0, the next bookmark number, status 0, index -1.
     TRecordBuffer AllocCacheBuffer();
     TRecordBuffer GetCacheBuffer();
     // The update buffer whose bookmark equals bookmark (made and appended when create is set).
     TRecordBuffer FindUpdateBuffer(const TBookmark& bookmark, bool create);
-    bool RecordDeleted(const TBookmark& bookmark, bool valid);
-    TRecordBuffer RecordUpdated(const TBookmark& bookmark);
+    // Bookmarks are read as views of their bytes (empty: none), so that a record's bookmark block or
+    // a row's TRowBookmark is looked up without a copy.
+    bool RecordDeleted(std::span<const std::uint8_t> bookmark, bool valid);
+    TRecordBuffer RecordUpdated(std::span<const std::uint8_t> bookmark);
     void UnBind() { paramsBound_ = false; }
     void CreateParams();
     void BindParams();
@@ -437,10 +443,10 @@ private:
     SqlULen UserRowSetSize() const;
     void GotoCachePosition(std::int32_t n);
     // The current row's bookmark: the cache record's number, or the statement's bookmark.
-    TBookmark AllocBookmark();
+    void AllocBookmark(TRowBookmark& bookmark);
     // Fills buffer with the current row (cache record, update buffer or cursor row 1).
-    void LoadRecord(TRecordBuffer buffer, const TBookmark& bookmark);
-    bool FilterAccepted(const TBookmark& bookmark);
+    void LoadRecord(TRecordBuffer buffer, std::span<const std::uint8_t> bookmark);
+    bool FilterAccepted(std::span<const std::uint8_t> bookmark);
     // The rows from the first again after the filter changed, read anew unless CachedUpdates.
     void ShowFilteredAgain();
     bool LocateRecord(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
@@ -455,7 +461,12 @@ private:
     void MoveCursorTo(TRecordBuffer buffer);
 
     // Slot access.
-    std::uint8_t& Presence(TRecordBuffer buffer, const Column& c) const;
+    // In the class: read for every field of every record, and this library is built as position
+    // independent code, where a function defined in a .cpp file is not inlined.
+    std::uint8_t& Presence(TRecordBuffer buffer, const Column& c) const
+    {
+        return buffer[c.offset + c.size - 1];
+    }
     TMemoryStream* BlobStream(TRecordBuffer buffer, const Column& c) const;
     void SetBookmarkRef(TRecordBuffer buffer, bool present);
     // Reads the record's deferred blob on its row; raises when the cursor cannot come back to it (a

@@ -368,16 +368,20 @@ void TCustomOEDataSet::MoveCursorTo(TRecordBuffer buffer)
 
 // ---- Bookmarks
 
-TBookmark TCustomOEDataSet::AllocBookmark()
+void TCustomOEDataSet::AllocBookmark(TRowBookmark& bookmark)
 {
-    if (cached_)
-        return BookmarkOf(GetCacheBuffer());
+    const auto size = static_cast<std::size_t>(BookmarkSize());
+    if (cached_) {
+        bookmark.Assign(BookmarkBytes(GetCacheBuffer()), size);
+        return;
+    }
     // A driver's bookmark may be shorter than the records' bookmark block (PostgreSQL's has 4 bytes):
-    // padded with zeros, every bookmark the dataset keeps and compares has BookmarkSize bytes.
-    TBookmark bookmark = statement_->GetBookmark();
-    if (!bookmark.empty() && bookmark.size() < static_cast<std::size_t>(BookmarkSize()))
-        bookmark.resize(static_cast<std::size_t>(BookmarkSize()), 0);
-    return bookmark;
+    // padded with zeros, every bookmark the dataset keeps and compares has BookmarkSize bytes. A bound
+    // one is read where it lies: this runs for every record.
+    if (statement_->BookmarksBound())
+        bookmark.Assign(statement_->BoundBookmark(), size);
+    else
+        bookmark.Assign(statement_->GetBookmark(), size);
 }
 
 int TCustomOEDataSet::CompareBookmarks(const void* a, const void* b)
@@ -390,7 +394,7 @@ int TCustomOEDataSet::CompareBookmarks(const void* a, const void* b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool TCustomOEDataSet::RecordDeleted(const TBookmark& bookmark, bool valid)
+bool TCustomOEDataSet::RecordDeleted(std::span<const std::uint8_t> bookmark, bool valid)
 {
     if (cached_)
         return false;
@@ -402,7 +406,7 @@ bool TCustomOEDataSet::RecordDeleted(const TBookmark& bookmark, bool valid)
                        [&](const TBookmark& d) { return CompareBookmarks(d.data(), bookmark.data()) == 0; });
 }
 
-TRecordBuffer TCustomOEDataSet::RecordUpdated(const TBookmark& bookmark)
+TRecordBuffer TCustomOEDataSet::RecordUpdated(std::span<const std::uint8_t> bookmark)
 {
     if (bookmark.empty())
         return nullptr;
@@ -447,6 +451,9 @@ void TCustomOEDataSet::InternalSetToRecord(TRecordBuffer buffer)
 
 TRecordBuffer TCustomOEDataSet::GetActiveBuffer()
 {
+    // Browsing, first: every field read asks.
+    if (State() == dsBrowse && extendedState_ == dsNotExtended)
+        return IsEmpty() ? nullptr : ActiveBuffer();
     // A record being calculated or filtered is the one its handlers look at, whatever else goes on.
     switch (State()) {
     case dsCalcFields:
@@ -476,7 +483,7 @@ TRecordBuffer TCustomOEDataSet::GetActiveBuffer()
     }
 }
 
-void TCustomOEDataSet::LoadRecord(TRecordBuffer buffer, const TBookmark& bookmark)
+void TCustomOEDataSet::LoadRecord(TRecordBuffer buffer, std::span<const std::uint8_t> bookmark)
 {
     if (cached_) {
         CopyBuffer(GetCacheBuffer(), buffer, true);
@@ -510,13 +517,13 @@ TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool
     (void)doCheck;
     Log(2, "TCustomOEDataSet.GetRecord");
     TGetResult result = grOK;
-    TBookmark bookmark;
+    TRowBookmark bookmark;
     switch (mode) {
     case gmCurrent: {
         TRecordBuffer active = foundBuffer_ != nullptr ? foundBuffer_ : GetActiveBuffer();
         if (active == nullptr || GetBookmarkFlag(active) == bfBOF || GetBookmarkFlag(active) == bfEOF)
             result = grError;
-        else if (RecordDeleted(BookmarkOf(active), true) || KeptRowGone(active))
+        else if (RecordDeleted(BookmarkBytes(active), true) || KeptRowGone(active))
             result = grError;
         else if (cached_ &&
                  (cachePosition_ < 1 || cachePosition_ > static_cast<std::int32_t>(cacheBuffers_.size())))
@@ -537,13 +544,13 @@ TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool
             // A cache record is read by its position: its bookmark is not needed to load, filter or
             // check it for deletion.
             if (cached_) {
-                if (FilterAccepted(bookmark))
+                if (FilterAccepted(bookmark.Bytes()))
                     break;
                 continue;
             }
-            bookmark = AllocBookmark();
-            if (!RecordDeleted(bookmark, statement_->GetRowValid(1)) &&
-                !(bookmark.empty() && KeptRowGone()) && FilterAccepted(bookmark))
+            AllocBookmark(bookmark);
+            if (!RecordDeleted(bookmark.Bytes(), statement_->GetRowValid(1)) &&
+                !(bookmark.Empty() && KeptRowGone()) && FilterAccepted(bookmark.Bytes()))
                 break;
         }
         break;
@@ -554,11 +561,11 @@ TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool
         return result;
     }
     if (mode == gmCurrent) {
-        bookmark = AllocBookmark();
+        AllocBookmark(bookmark);
         TRecordBuffer shown = foundBuffer_ != nullptr ? foundBuffer_ : GetActiveBuffer();
         // No bookmark to look the row up by: the record shown (or the one a search found) is the
         // current one while the cursor stands where it was read; elsewhere the cursor's row is.
-        if (bookmark.empty() &&
+        if (bookmark.Empty() &&
             (foundBuffer_ != nullptr || cached_ || AtPosition(shown) || cursorRun_ == 0)) {
             CopyBuffer(shown, buffer, true);
             if (!cached_)
@@ -566,7 +573,7 @@ TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool
             return grOK;
         }
     }
-    LoadRecord(buffer, bookmark);
+    LoadRecord(buffer, bookmark.Bytes());
     // The cursor's row 1 may still hold a row deleted through this dataset (read before a move ran
     // off an end): it is no record.
     if (mode == gmCurrent && KeptRowGone(buffer)) {

@@ -174,11 +174,6 @@ int TCustomOEDataSet::FieldOffset(int col) const
 
 // ---- Slots and record info
 
-std::uint8_t& TCustomOEDataSet::Presence(TRecordBuffer buffer, const Column& c) const
-{
-    return buffer[c.offset + c.size - 1];
-}
-
 TMemoryStream* TCustomOEDataSet::BlobStream(TRecordBuffer buffer, const Column& c) const
 {
     return LoadUnaligned<TMemoryStream*>(buffer + c.offset);
@@ -218,10 +213,15 @@ void TCustomOEDataSet::SetBookmarkData(TRecordBuffer buffer, const void* data)
 
 TBookmark TCustomOEDataSet::BookmarkOf(TRecordBuffer buffer)
 {
+    const std::span<const std::uint8_t> bytes = BookmarkBytes(buffer);
+    return TBookmark(bytes.begin(), bytes.end());
+}
+
+std::span<const std::uint8_t> TCustomOEDataSet::BookmarkBytes(TRecordBuffer buffer)
+{
     if (buffer == nullptr || !HasBookmark(buffer))
         return {};
-    const std::uint8_t* block = buffer + recordBufferSize_;
-    return TBookmark(block, block + BookmarkSize());
+    return {buffer + recordBufferSize_, static_cast<std::size_t>(BookmarkSize())};
 }
 
 std::uint8_t& TCustomOEDataSet::UpdateStatusOf(TRecordBuffer buffer)
@@ -577,13 +577,15 @@ void TCustomOEDataSet::ToField(int col, std::uint64_t row, TRecordBuffer buffer)
 
 void TCustomOEDataSet::TakeCells()
 {
-    cells_.assign(columns_.size(), Cells{});
+    // Runs after every fetch: the column records are read from the statement's list itself (bound by
+    // now), rather than through ColRec for each.
+    const auto& records = statement_->Cols();
+    cells_.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
-        if (c.blob)
-            continue;
-        const TColRec* rec = statement_->ColRec(static_cast<std::uint16_t>(i + 1));
-        if (rec == nullptr || rec->IsBlob || rec->Value == nullptr)
+        cells_[i] = Cells{};
+        const TColRec* rec = i < records.size() ? records[i].get() : nullptr;
+        if (c.blob || rec == nullptr || rec->IsBlob || rec->Value == nullptr)
             continue;
         // The column types whose cells go into their slots as they are; the rest take ToField's way.
         const bool direct = (c.type == ftInteger && rec->ColType == SQL_C_SLONG) ||

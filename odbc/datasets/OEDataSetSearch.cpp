@@ -13,7 +13,7 @@
 
 // ---- Filter
 
-bool TCustomOEDataSet::FilterAccepted(const TBookmark& bookmark)
+bool TCustomOEDataSet::FilterAccepted(std::span<const std::uint8_t> bookmark)
 {
     if (!Filtered() && !findFiltering_)
         return true;

@@ -44,6 +44,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -264,6 +265,11 @@ public:
 
     // Row 1's bookmark, empty when the cursor has none or row 1 is not valid.
     std::vector<std::uint8_t> GetBookmark();
+    // The results bind the bookmark column (BindBookmarks, SetBookmarkOfEveryRow): each fetch brings
+    // the rows' bookmarks, and BoundBookmark gives row 1's as GetBookmark would, without a copy. The
+    // view lasts until the next fetch or close.
+    bool BookmarksBound() const { return !bookmarks_.empty(); }
+    std::span<const std::uint8_t> BoundBookmark();
     // Fetches the rowset that starts at the bookmark; raises RIDIZOrurori for one shorter than the
     // cursor's bookmarks.
     bool SetBookmark(const std::vector<std::uint8_t>& bookmark);

@@ -274,6 +274,18 @@ bool THstmt::SetBookmark(const std::vector<std::uint8_t>& bookmark)
     return FetchBookmark(bookmark.data());
 }
 
+std::span<const std::uint8_t> THstmt::BoundBookmark()
+{
+    if (!BookmarksBound() || (cursorAttributes_ & SQL_CA1_BOOKMARK) == 0 || !GetRowValid(1))
+        return {};
+    const SqlLen capacity = static_cast<SqlLen>(bookmarks_.size() / rowSetSize_);
+    const SqlLen length = bookmarkInd_[0] > 0 ? std::min(bookmarkInd_[0], capacity) : bookmarkLength_;
+    // Measured where the driver could not describe the bookmark column.
+    if (bookmarkLength_ <= 0)
+        bookmarkLength_ = length;
+    return {bookmarks_.data(), static_cast<std::size_t>(std::max<SqlLen>(length, 0))};
+}
+
 std::vector<std::uint8_t> THstmt::GetBookmark()
 {
     Log(1, "THstmt.GetBookmark");
@@ -281,13 +293,9 @@ std::vector<std::uint8_t> THstmt::GetBookmark()
     if ((cursorAttributes_ & SQL_CA1_BOOKMARK) == 0 || !GetRowValid(1))
         return {};
     // Bound, the bookmarks came with the rows.
-    if (!bookmarks_.empty()) {
-        const SqlLen capacity = static_cast<SqlLen>(bookmarks_.size() / rowSetSize_);
-        const SqlLen length = bookmarkInd_[0] > 0 ? std::min(bookmarkInd_[0], capacity) : bookmarkLength_;
-        // Measured where the driver could not describe the bookmark column.
-        if (bookmarkLength_ <= 0)
-            bookmarkLength_ = length;
-        return {bookmarks_.begin(), bookmarks_.begin() + length};
+    if (BookmarksBound()) {
+        const std::span<const std::uint8_t> bound = BoundBookmark();
+        return {bound.begin(), bound.end()};
     }
     // Row 1 of a rowset of several rows can only be read where the cursor goes to that row.
     if (rowSetSize_ > 1 && (cursorAttributes_ & SQL_CA1_POS_POSITION) == 0)

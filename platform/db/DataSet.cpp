@@ -978,7 +978,8 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
     default:
         break;
     }
-    if (!notify)
+    // Without sources (a dataset read by code alone) nobody listens: no copy of the empty list.
+    if (!notify || dataSources_.empty())
         return;
     // A handler may detach a source while we walk the list.
     const std::vector<TDataSource*> sources = dataSources_;
