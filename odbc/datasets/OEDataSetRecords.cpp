@@ -403,9 +403,11 @@ bool TCustomOEDataSet::GetFieldText(TField* field, std::string& text)
     }
     // The whole text, also where it is longer than the column says (SQLite keeps whatever a
     // VARCHAR(5) is given): a field shown cut would be written back cut. Up to a zero among its
-    // bytes, as GetFieldData's native form would give.
+    // bytes, as GetFieldData's native form would give. Only an overflow copy (longer than the
+    // slot's inline part) may hold one: the slot's own text already ends at its first zero.
     std::string_view value = TextValue(record, c);
-    value = value.substr(0, value.find('\0'));
+    if (value.size() > static_cast<std::size_t>(c.inlineText))
+        value = value.substr(0, value.find('\0'));
     text.assign(value);
     return true;
 }

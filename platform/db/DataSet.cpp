@@ -281,7 +281,10 @@ void TDataSet::MoveBuffer(int curIndex, int newIndex)
     if (curIndex == newIndex)
         return;
     auto begin = buffers_.begin();
-    if (curIndex < newIndex)
+    // Neighbours (the window scrolling by one record as it is read) just change places.
+    if (curIndex - newIndex == 1 || newIndex - curIndex == 1)
+        std::swap(buffers_[static_cast<size_t>(curIndex)], buffers_[static_cast<size_t>(newIndex)]);
+    else if (curIndex < newIndex)
         std::rotate(begin + curIndex, begin + curIndex + 1, begin + newIndex + 1);
     else
         std::rotate(begin + newIndex, begin + curIndex, begin + curIndex + 1);
