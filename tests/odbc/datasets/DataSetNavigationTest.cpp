@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -264,6 +265,59 @@ TEST_P(DataSetNavigation, BookmarksWithoutTheCacheComeWithTheRowsWhereTheDriverB
             EXPECT_EQ(ds->CompareBookmarks(ds->Bookmark().data(), marks[5].data()), 0);
             delete ds;
         }
+}
+
+// A record's bookmark is the same whichever way the record was read (forward, backward from the end,
+// by a jump): each record has its own, and it leads back to that record. Over every way the records
+// come: the cache, and the cursors with bookmarks read apart or bound.
+TEST_P(DataSetNavigation, EachRecordKeepsOneBookmarkWhicheverWayItWasRead)
+{
+    struct Way
+    {
+        const char* name;
+        Mode mode;
+        std::uint32_t cursor; // the statement's CursorType; the default keeps the dataset's choice
+        bool bound;
+    };
+    const Way ways[] = {
+        {"cached", Mode::Cached, 0, false},   {"cached, row sets of 10", Mode::CachedRowSet, 0, false},
+        {"keyset", Mode::Uncached, 1, false}, {"keyset, BindBookmarks", Mode::Uncached, 1, true},
+        {"static", Mode::Uncached, 3, false}, {"static, BindBookmarks", Mode::Uncached, 3, true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::unique_ptr<TOEDataSet> ds(NewDataSet("SELECT id, name FROM " + table + " ORDER BY id"));
+        Apply(*ds, way.mode);
+        if (way.mode == Mode::Uncached) {
+            ds->hStmt().SetCursorType(way.cursor);
+            ds->hStmt().SetBindBookmarks(way.bound);
+        }
+        ds->Open();
+        if (way.mode == Mode::Uncached && (ds->Hstmt().CursorAttributes() & SQL_CA1_BOOKMARK) == 0)
+            continue; // this cursor has no bookmarks here (BookmarksFindTheirRecordAgainOrAreAbsent)
+        std::vector<TBookmark> forward;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            forward.push_back(ds->Bookmark());
+        ASSERT_EQ(forward.size(), 12u);
+        std::vector<TBookmark> backward;
+        for (ds->Last(); !ds->Bof(); ds->Prior())
+            backward.push_back(ds->Bookmark());
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, forward) << "read backward, the records have other bookmarks";
+        ds->First();
+        ds->MoveBy(6);
+        EXPECT_EQ(ds->Bookmark(), forward[6]) << "reached by a jump";
+        for (std::size_t i = 0; i < forward.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i + 1));
+            EXPECT_EQ(static_cast<int>(forward[i].size()), ds->BookmarkSize());
+            EXPECT_EQ(std::count(forward.begin(), forward.end(), forward[i]), 1)
+                << "another record's bookmark";
+        }
+        for (const int id : {12, 1, 7, 2, 11, 6}) {
+            ds->GotoBookmark(forward[static_cast<std::size_t>(id - 1)]);
+            EXPECT_EQ(Id(*ds), id);
+        }
+    }
 }
 
 TEST_P(DataSetNavigation, RowsEditedAndDeletedWhileOpenAreFoundByBookmarksOfTheDriversLength)
