@@ -461,8 +461,8 @@ private:
     void MoveCursorTo(TRecordBuffer buffer);
 
     // Slot access.
-    // In the class: read for every field of every record, and this library is built as position
-    // independent code, where a function defined in a .cpp file is not inlined.
+    // In the class, so that it is inlined: read for every field of every record (the library is
+    // position-independent code, where a member defined in a .cpp file is called, not inlined).
     std::uint8_t& Presence(TRecordBuffer buffer, const Column& c) const
     {
         return buffer[c.offset + c.size - 1];

@@ -22,7 +22,6 @@ public:
     // Empty when the row has no bookmark.
     std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
     bool Empty() const { return size_ == 0; }
-    void Clear() { size_ = 0; }
 
     // The row's bookmark from bytes (none when bytes is empty), cut or padded with zeros to size bytes.
     void Assign(std::span<const std::uint8_t> bytes, std::size_t size)
