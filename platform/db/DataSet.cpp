@@ -982,8 +982,12 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
         break;
     }
     // Without sources (a dataset read by code alone) nobody listens: no copy of the empty list.
-    if (!notify || dataSources_.empty())
-        return;
+    if (notify && !dataSources_.empty())
+        NotifySources(event, field, info);
+}
+
+void TDataSet::NotifySources(TDataEvent event, TField* field, int info)
+{
     // A handler may detach a source while we walk the list.
     const std::vector<TDataSource*> sources = dataSources_;
     for (TDataSource* source : sources)

@@ -356,6 +356,8 @@ private:
     void AddRecord(const std::vector<Variant>& values, bool append);
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
+    // DataEvent's part for the sources: apart, so that an event nobody listens to costs little.
+    void NotifySources(TDataEvent event, TField* field, int info);
     void FireEvent(const TDataSetNotifyEvent& handler)
     {
         if (handler)
