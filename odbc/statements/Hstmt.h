@@ -745,7 +745,8 @@ private:
         SqlLen* ind = nullptr;         // row 1's indicator
         SqlLen width = 0;
         std::int16_t cType = 0;
-        bool plain = false; // bound, no blob, no display format: read straight from the cell
+        std::int8_t textZero = -1; // text 1 (its zero byte), binary 0, a fixed-size type -1
+        bool plain = false;        // bound, no blob, no display format: read straight from the cell
         bool bound = false;
     };
     // The view of a plain cell, or nullptr (the record path then decides).
@@ -796,6 +797,8 @@ private:
     std::string generatedTexts_[4];
     // Some cell's fetched value is kept (ForgetFetchedCells has work to do).
     bool fetchedKept_ = false;
+    // A column may hold a long value apart (TColRec::Outsized); without one, nothing to forget or move.
+    bool outsizedHeld_ = false;
     bool fetchBlobs_ = false;
     bool bindBookmarks_ = false;
     bool bookmarkOfEveryRow_ = false;

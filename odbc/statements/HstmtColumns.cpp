@@ -448,8 +448,9 @@ std::int16_t THstmt::FetchRowset(std::int16_t orientation, SqlLen offset)
 
     std::int16_t result = SQL_NO_DATA;
     SqlULen rows = 0;
+    const SqlULen extra = rowSetSize_; // the extra cell's index
     for (SqlULen r = 1; r <= rowSetSize_; ++r) {
-        SqlLen* probe = LengthProbe(rowSetSize_);
+        SqlLen* probe = lengthWidthKnown_ ? nullptr : LengthProbe(extra);
         const std::int16_t rc = r == 1 ? FetchOne(orientation, offset) : FetchOne(SQL_FETCH_NEXT, 0);
         LearnLengthWidth(probe);
         if (rc == SQL_NO_DATA) {
@@ -466,22 +467,25 @@ std::int16_t THstmt::FetchRowset(std::int16_t orientation, SqlLen offset)
             break;
         }
         if (narrowLengths_)
-            NarrowIndicators(rowSetSize_, rowSetSize_ + 1);
+            NarrowIndicators(extra, extra + 1);
         if (rc == SQL_SUCCESS_WITH_INFO)
-            RereadTruncated(rowSetSize_ + 1, true);
+            RereadTruncated(extra + 1, true);
         for (const CellView& view : views_) {
             if (!view.bound)
                 continue;
-            // The bytes the value takes (and a text's zero byte), not the whole of a wide cell.
-            const SqlLen ind = view.ind[rowSetSize_];
-            SqlLen used = view.width;
-            if (IsTextOrBinary(view.cType))
-                used = ind < 0 ? 0 : std::min(view.width, ind + (view.cType == SQL_C_CHAR ? 1 : 0));
-            std::memcpy(view.value + (r - 1) * view.width, view.value + rowSetSize_ * view.width,
-                        static_cast<std::size_t>(used));
+            const SqlLen ind = view.ind[extra];
             view.ind[r - 1] = ind;
+            std::uint8_t* to = view.value + (r - 1) * view.width;
+            const std::uint8_t* from = view.value + extra * view.width;
+            if (view.textZero < 0) {
+                std::memcpy(to, from, static_cast<std::size_t>(view.width));
+                continue;
+            }
+            // The bytes the value takes (and a text's zero byte), not the whole of a wide cell.
+            const SqlLen used = ind < 0 ? 0 : std::min(view.width, ind + view.textZero);
+            std::memcpy(to, from, static_cast<std::size_t>(used));
         }
-        MoveOutsized(rowSetSize_ + 1, r);
+        MoveOutsized(extra + 1, r);
         rowStatus_[r - 1] = rc == SQL_SUCCESS_WITH_INFO ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS;
         if (result != SQL_SUCCESS_WITH_INFO)
             result = rc;
@@ -636,10 +640,12 @@ void THstmt::UpdateView(std::uint16_t col)
     if (col == 0 || col > views_.size())
         return;
     const TColRec& rec = *cols_[col - 1];
+    const std::int8_t textZero = !IsTextOrBinary(rec.ColType) ? -1 : rec.ColType == SQL_C_CHAR ? 1 : 0;
     views_[col - 1] = CellView{static_cast<std::uint8_t*>(rec.Value),
                                rec.Ind,
                                rec.CellWidth,
                                rec.ColType,
+                               textZero,
                                rec.Bound && !rec.IsBlob && rec.FormatStyle == fsNone,
                                rec.Bound};
 }
@@ -655,7 +661,8 @@ bool THstmt::RunFetch(std::int16_t orientation, SqlLen offset)
     if (!Init())
         return false;
     DoBeforeFetch();
-    BindCols();
+    if (!colsBound_)
+        BindCols();
     if (!colsBound_)
         return false;
     ForgetOutsized();

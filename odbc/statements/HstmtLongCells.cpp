@@ -46,6 +46,7 @@ void THstmt::PutLongCell(TColRec& rec, SqlULen row, std::string_view bytes)
     if (size > capacity) {
         if (rec.Outsized.size() < rec.Indicators.size())
             rec.Outsized.resize(rec.Indicators.size());
+        outsizedHeld_ = true;
         std::vector<std::uint8_t>& apart = rec.Outsized[row - 1];
         apart.assign(bytes.begin(), bytes.end());
         if (TextZero(rec) != 0)
@@ -99,6 +100,7 @@ bool THstmt::ReadLongCellApart(std::uint16_t col, TColRec& rec, SqlULen row)
         value.back() = 0;
     if (rec.Outsized.size() < rec.Indicators.size())
         rec.Outsized.resize(rec.Indicators.size());
+    outsizedHeld_ = true;
     rec.Outsized[row - 1] = std::move(value);
     rec.Ind[row - 1] = have;
     return true;
@@ -106,14 +108,19 @@ bool THstmt::ReadLongCellApart(std::uint16_t col, TColRec& rec, SqlULen row)
 
 void THstmt::ForgetOutsized()
 {
+    if (!outsizedHeld_)
+        return;
     for (const auto& rec : cols_) {
         if (!rec->Outsized.empty())
             rec->Outsized.clear();
     }
+    outsizedHeld_ = false;
 }
 
 void THstmt::MoveOutsized(SqlULen from, SqlULen to)
 {
+    if (!outsizedHeld_)
+        return;
     for (const auto& rec : cols_) {
         if (from > rec->Outsized.size())
             continue;
