@@ -758,6 +758,8 @@ private:
         return view.plain ? &view : nullptr;
     }
     void UpdateView(std::uint16_t col);
+    // GetCellString of a cell that is not plain text in its cell (blob, long, typed, formatted).
+    std::string RecordCellString(std::uint16_t col, SqlULen row);
 
     // What every cell read looks at, together.
     std::vector<CellView> views_;

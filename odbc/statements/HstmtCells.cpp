@@ -183,9 +183,21 @@ std::string THstmt::GetCellString(std::uint16_t col, SqlULen row)
         const char* cell = reinterpret_cast<const char*>(view->value + (row - 1) * view->width);
         if (ind == SQL_NULL_DATA)
             return {};
-        if (ind >= 0 && ind < view->width)
-            return TrimString(std::string_view(cell, static_cast<std::size_t>(ind)), stringTrimming_);
+        if (ind >= 0 && ind < view->width) {
+            std::string_view text(cell, static_cast<std::size_t>(ind));
+            if (stringTrimming_ != stTrimTrailing)
+                return TrimString(text, stringTrimming_);
+            // The usual trimming, done here: this is every text cell's read.
+            while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+                text.remove_suffix(1);
+            return std::string(text);
+        }
     }
+    return RecordCellString(col, row);
+}
+
+std::string THstmt::RecordCellString(std::uint16_t col, SqlULen row)
+{
     TColRec* rec = nullptr;
     void* cell = nullptr;
     SqlLen* ind = nullptr;

@@ -658,14 +658,16 @@ bool THstmt::Fetch(std::int16_t orientation, SqlLen offset)
 
 bool THstmt::RunFetch(std::int16_t orientation, SqlLen offset)
 {
-    if (!Init())
+    // Each fetch of a result passes here: what has nothing to do is skipped without a call.
+    if (!initialized_ && !Init())
         return false;
     DoBeforeFetch();
     if (!colsBound_)
         BindCols();
     if (!colsBound_)
         return false;
-    ForgetOutsized();
+    if (outsizedHeld_)
+        ForgetOutsized();
     // NOTE: mdbtools starts the result again at the fetch after SQL_NO_DATA: once the end is
     // reached, fetching on stays at the end.
     if (orientation != SQL_FETCH_NEXT)
@@ -711,7 +713,8 @@ bool THstmt::RunFetch(std::int16_t orientation, SqlLen offset)
             rec->BlobRow = 0;
         }
     }
-    ForgetFetchedCells();
+    if (fetchedKept_)
+        ForgetFetchedCells();
     if (fetchBlobs_)
         ReadBlobsOfRow();
     if (!initialized_)
