@@ -236,4 +236,45 @@ TEST_P(Cells, TheEmptyTextIsNullInEveryKindOfColumn)
     EXPECT_FALSE(s.GetColNull(s.ColByName("c_int")));
 }
 
+// Text read from its cell is trimmed as the statement says, in a rowset of one row and in one of
+// several (where SQLite fetches a row at a time); a byte above 127 is text, never blank.
+TEST_P(Cells, TextIsTrimmedAsTheStatementSaysInEveryRowset)
+{
+    ZIRA_REQUIRE(Writable(), kReadOnly);
+    const std::vector<std::string> values = {"plain", "trailing  ", "  leading", " both ",
+                                             "tab\t", "h\xC3\xA9",  "\xC3\xA9 ", "   "};
+    const std::string t = NewTable("(id INTEGER, s VARCHAR(20))");
+    for (std::size_t i = 0; i < values.size(); ++i)
+        Exec("INSERT INTO " + t + " VALUES (" + std::to_string(i + 1) + ", '" + values[i] + "')");
+    const auto trimmed = [](std::string v, TStringTrimming how) {
+        const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= 32; };
+        if (how == stTrimTrailing || how == stTrimBoth)
+            while (!v.empty() && blank(v.back()))
+                v.pop_back();
+        if (how == stTrimLeading || how == stTrimBoth)
+            while (!v.empty() && blank(v.front()))
+                v.erase(0, 1);
+        return v;
+    };
+    for (const TStringTrimming how : {stTrimTrailing, stNone, stTrimLeading, stTrimBoth}) {
+        for (const SqlULen rowset : {SqlULen{1}, SqlULen{3}}) {
+            SCOPED_TRACE("trimming " + std::to_string(how) + ", rowset " + std::to_string(rowset));
+            THstmt s;
+            s.SetHdbc(&c);
+            s.SetRowSetSize(rowset);
+            s.SetStringTrimming(how);
+            s.SetSQL("SELECT s FROM " + t + " ORDER BY id");
+            s.Execute();
+            std::vector<std::string> read, expected;
+            while (s.FetchNext()) {
+                for (SqlULen r = 1; r <= s.GetRowsFetched(); ++r)
+                    read.push_back(s.GetCellString(1, r));
+            }
+            for (const std::string& v : values)
+                expected.push_back(trimmed(v, how));
+            EXPECT_EQ(read, expected);
+        }
+    }
+}
+
 ZIRA_ON_EACH_DATABASE(Cells);
