@@ -478,7 +478,13 @@ std::int16_t THstmt::FetchRowset(std::int16_t orientation, SqlLen offset)
             std::uint8_t* to = view.value + (r - 1) * view.width;
             const std::uint8_t* from = view.value + extra * view.width;
             if (view.textZero < 0) {
-                std::memcpy(to, from, static_cast<std::size_t>(view.width));
+                // Numbers of 4 and 8 bytes, most cells, copied without a call.
+                if (view.width == 4)
+                    std::memcpy(to, from, 4);
+                else if (view.width == 8)
+                    std::memcpy(to, from, 8);
+                else
+                    std::memcpy(to, from, static_cast<std::size_t>(view.width));
                 continue;
             }
             // The bytes the value takes (and a text's zero byte), not the whole of a wide cell.
