@@ -443,7 +443,10 @@ std::int16_t THstmt::FetchRowset(std::int16_t orientation, SqlLen offset)
         return rc;
     }
 
-    // One row at a time into the extra cell, each row copied to its place.
+    // One row at a time into the extra cell, each row copied to its place. NOTE: binding each row's
+    // place through SQL_ATTR_ROW_BIND_OFFSET_PTR instead (the SQLite driver honours it) cannot work
+    // here: the one offset moves every column's value and indicator alike, and the cells of a column
+    // are as wide as its values while the indicators are a SqlLen each.
     std::fill(rowStatus_.begin(), rowStatus_.end(), static_cast<std::uint16_t>(SQL_ROW_NOROW));
 
     std::int16_t result = SQL_NO_DATA;
