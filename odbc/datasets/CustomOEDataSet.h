@@ -435,7 +435,7 @@ private:
     void RaiseFailedRow();
     // Where the user's rowset is one row and the driver fetches rowsets whole (and the result has no
     // long column, which a rowset would bind in cells), the statement's result comes in rowsets of
-    // kFillRowSet rows for the cache; else in the user's.
+    // kFillRowSet rows for the cache, fewer where the row's cells are wide; else in the user's.
     void ChooseFillRowSet();
     // The statement's rowset back to the user's one row, once its cursor is closed.
     void RestoreUserRowSet();

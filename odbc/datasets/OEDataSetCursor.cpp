@@ -22,6 +22,10 @@ constexpr std::int32_t kLastAnchor = 1 << 30;
 // The rows a fetch brings to a cache filled in rowsets of the dataset's choice: the cost per fetch of
 // the driver and the statement is a small part of a row's then, and the rowset's cells stay small.
 constexpr SqlULen kFillRowSet = 100;
+// The most bytes of cells a fill's rowset takes: a hundred rows of columns declared wide (a driver
+// set to bind VARCHAR(200000) in cells) would hold a hundred times a row at a time's, allocated at
+// every open. Rows that wide come in fewer rows per fetch, or a row at a time.
+constexpr SqlULen kFillCellBytes = SqlULen{1} << 20;
 
 // Restores a statement's row-count method when a borrowed one is done.
 class RowCountMethodScope
@@ -141,16 +145,26 @@ void TCustomOEDataSet::ChooseFillRowSet()
     // forward-only cursor fills the cache anyway.
     bool fill = cached_ && user == 1 && statement_->CursorType() == SQL_CURSOR_FORWARD_ONLY &&
                 connection != nullptr && connection->Traits().FetchesRowsetsWhole;
+    SqlULen rows = 0;
     if (fill) {
         const int columns = statement_->GetColCount();
-        fill = columns > 0;
-        for (int col = 1; fill && col <= columns; ++col)
-            fill = !statement_->GetBlobCol(static_cast<std::uint16_t>(col));
+        SqlULen rowBytes = 0;
+        for (int col = 1; col <= columns; ++col) {
+            const auto c = static_cast<std::uint16_t>(col);
+            const TColRec* rec = statement_->ColRec(c);
+            if (rec == nullptr || statement_->GetBlobCol(c)) {
+                rowBytes = 0;
+                break;
+            }
+            rowBytes += static_cast<SqlULen>(rec->CellWidth) + sizeof(SqlLen);
+        }
+        rows = rowBytes == 0 ? 0 : std::min(kFillRowSet, kFillCellBytes / rowBytes);
+        fill = rows > 1;
     }
-    const SqlULen wanted = fill ? kFillRowSet : user;
+    const SqlULen wanted = fill ? rows : user;
     if (statement_->RowSetSize() != wanted)
         statement_->ResizeRowSet(wanted);
-    fillRowSet_ = fill ? kFillRowSet : 0;
+    fillRowSet_ = fill ? rows : 0;
 }
 
 void TCustomOEDataSet::RestoreUserRowSet()

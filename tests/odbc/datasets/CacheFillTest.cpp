@@ -7,7 +7,9 @@
 #include "odbc/handles/Henv.h"
 #include "odbc/handles/OdbcError.h"
 #include "odbc/statements/Hstmt.h"
+#include "odbc/support/OdbcTestConfig.h"
 #include "odbc/support/ScriptedOdbc.h"
+#include "platform/core/StringList.h"
 
 #include <sql.h>
 
@@ -266,6 +268,61 @@ TEST_P(CacheFill, ARowTheDriverCannotGiveFailsWhereTheUserComesToIt)
             }
             delete ds;
         }
+}
+
+// Columns declared wide are bound in wide cells (psqlODBC binds VARCHAR(n) so once its
+// MaxVarcharSize allows n): a fill of a hundred such rows per fetch held a hundred times the cells a
+// row at a time did (120 MB instead of 1.2 MB over five rows, allocated at every open). The fill's
+// rowset keeps its cells to about what a narrow row's hundred take; rows that wide come a row at a
+// time, as before, and rows of medium width in smaller rowsets.
+TEST_P(CacheFill, AFillRowsetOfWideRowsHoldsNoMoreCellsThanARowAtATimeNeeds)
+{
+    ZIRA_REQUIRE(Writable(), "DataBase.mdb is read-only and has no table of wide columns");
+    // SQLite binds such columns in cells as they are (its database is the connection's own).
+    THdbc wideOnPostgres;
+    THdbc& wide = Database() == TestDatabase::Postgres ? wideOnPostgres : c;
+    if (Database() == TestDatabase::Postgres) {
+        TStringList lines;
+        lines.Add(OdbcTest::PostgresConnectString() + "MaxVarcharSize=262144");
+        wide.SetAttributes(lines);
+        wide.Connect();
+    }
+    const std::string t =
+        NewTable("(id INTEGER PRIMARY KEY, a VARCHAR(200000), b VARCHAR(100000), c VARCHAR(8000))");
+    for (int id = 1; id <= 205; ++id)
+        Exec("INSERT INTO " + t + " VALUES (" + std::to_string(id) + ", 'a" + std::to_string(id) +
+             "', 'b', 'c" + std::to_string(id) + "')");
+    struct Case
+    {
+        const char* columns;
+        bool fewFetches; // on PostgreSQL
+    };
+    for (const Case& test : {Case{"id, a, b, c", false}, Case{"id, c", true}, Case{"id", true}}) {
+        SCOPED_TRACE(test.columns);
+        auto* ds = new TOEDataSet(form.get());
+        ds->SetHdbc(&wide);
+        ds->SetSQL(std::string("SELECT ") + test.columns + " FROM " + t + " ORDER BY id");
+        ds->SetCached(true);
+        ScriptedOdbc odbc;
+        ds->Open();
+        int id = 1;
+        for (; !ds->Eof(); ds->Next(), ++id) {
+            ASSERT_EQ(ds->FieldByName("id")->AsInteger(), id);
+            if (ds->FindField("c") != nullptr) {
+                ASSERT_EQ(ds->FieldByName("c")->AsString(), "c" + std::to_string(id));
+            }
+        }
+        EXPECT_EQ(id, 206);
+        std::size_t cells = 0;
+        for (int col = 1; col <= ds->FieldCount(); ++col)
+            if (const TColRec* rec = ds->Hstmt().ColRec(static_cast<std::uint16_t>(col)))
+                cells += rec->Buffer.size();
+        EXPECT_LE(cells, std::size_t{4} << 20) << "bytes of cells while open";
+        if (Database() == TestDatabase::Postgres) {
+            EXPECT_EQ(Fetches(odbc) < 60, test.fewFetches) << Fetches(odbc) << " fetches";
+        }
+        delete ds;
+    }
 }
 
 ZIRA_ON_EACH_DATABASE(CacheFill);
