@@ -149,7 +149,7 @@ public:
     // The rowset changed without closing: the statement stays prepared, its parameters bound and
     // its result open. Only before the result's first fetch (or once its cursor is closed): the
     // columns are described and bound again for the new size at their next use, with the bind
-    // types chosen for them. 0 is ignored.
+    // types chosen for them and the formats set on them. 0 is ignored.
     void ResizeRowSet(SqlULen value);
     bool SkipByPosition() const { return skipByPosition_; }
     void SetSkipByPosition(bool value) { skipByPosition_ = value; }
@@ -775,6 +775,13 @@ private:
     void* impParamDesc_ = nullptr;
     bool initialized_ = false;
     std::vector<TColBindRec> colBinds_;
+    // The columns' formats while ResizeRowSet has them described anew, by column number - 1.
+    struct KeptFormat
+    {
+        TFormatStyle style = fsNone;
+        std::string mask;
+    };
+    std::vector<KeptFormat> keptFormats_;
     std::vector<std::unique_ptr<TParamRec>> params_; // the newest first
     // The row status array the driver fills, and the program's row flags; RowSetSize entries each.
     std::vector<std::uint16_t> rowStatus_;

@@ -269,6 +269,10 @@ void THstmt::DescribeColumn(std::uint16_t col)
     rec.DecimalDigits = described.digits;
     rec.Nullable = described.nullable;
     rec.Unsigned = cell.isUnsigned;
+    if (col <= keptFormats_.size()) {
+        rec.FormatStyle = keptFormats_[col - 1].style;
+        rec.FormatMask = keptFormats_[col - 1].mask;
+    }
     AllocateColumnCells(col, rec, cell.width);
 }
 

@@ -387,6 +387,7 @@ void THstmt::FreeCols()
     rowsFetched_ = 0;
     colNames_.Clear();
     FreeColBinds();
+    keptFormats_.clear();
     colsBound_ = false;
     colsOfLaterResult_ = false;
     fetchBlobs_ = false;
@@ -755,8 +756,17 @@ void THstmt::ResizeRowSet(SqlULen value)
         return;
     RunningCall running;
     std::vector<TColBindRec> binds = std::move(colBinds_);
+    // Columns not described since the last resize still have the formats kept then.
+    std::vector<KeptFormat> formats;
+    if (cols_.empty()) {
+        formats = std::move(keptFormats_);
+    } else {
+        for (const auto& rec : cols_)
+            formats.push_back(KeptFormat{rec->FormatStyle, rec->FormatMask});
+    }
     FreeCols();
     colBinds_ = std::move(binds);
+    keptFormats_ = std::move(formats);
     rowSetSize_ = value;
     UpdateCursorAttributes();
     if (initialized_)

@@ -325,4 +325,56 @@ TEST_P(CacheFill, AFillRowsetOfWideRowsHoldsNoMoreCellsThanARowAtATimeNeeds)
     }
 }
 
+// A format set on a column of the dataset's statement applies from the next opening on, and stays
+// for the openings after it, as the statement keeps its columns between executions. The fill's
+// rowset binds the columns anew at each opening and closing: that dropped the settings on
+// PostgreSQL, so the records showed their values unformatted there.
+TEST_P(CacheFill, FormatsSetOnTheStatementsColumnsStayAcrossOpenings)
+{
+    const bool access = Database() == TestDatabase::Access;
+    const std::string sql =
+        access ? std::string(kDictionary) : "SELECT id, name, amount FROM " + People(150) + " ORDER BY id";
+    // The text column, and what it shows formatted on the first and the last record.
+    const std::uint16_t column = access ? 3 : 2;
+    const std::string first = access ? "" : "[n1]", last = access ? "" : "[n150]";
+    struct Case
+    {
+        const char* name;
+        std::function<void(TOEDataSet&)> reopen;
+    };
+    const Case cases[] = {
+        {"closed and opened",
+         [](TOEDataSet& ds) {
+             ds.Close();
+             ds.Open();
+         }},
+        {"results refreshed", [](TOEDataSet& ds) { ds.RefreshResults(); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TOEDataSet* ds = NewDataSet(sql);
+        ds->SetCached(true);
+        ds->Open();
+        ds->Last();
+        const std::string lastPlain = ds->Fields(column - 1)->AsString();
+        ds->First();
+        const std::string firstPlain = ds->Fields(column - 1)->AsString();
+        ds->Hstmt().SetFormatStyle(column, fsCustom);
+        ds->Hstmt().SetFormatMask(column, "[%s]");
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(opening);
+            test.reopen(*ds);
+            EXPECT_EQ(ds->Hstmt().GetFormatStyle(column), fsCustom);
+            EXPECT_EQ(ds->Fields(column - 1)->AsString(), "[" + firstPlain + "]");
+            ds->Last();
+            EXPECT_EQ(ds->Fields(column - 1)->AsString(), "[" + lastPlain + "]");
+        }
+        if (!access) {
+            EXPECT_EQ("[" + firstPlain + "]", first);
+            EXPECT_EQ("[" + lastPlain + "]", last);
+        }
+        delete ds;
+    }
+}
+
 ZIRA_ON_EACH_DATABASE(CacheFill);
