@@ -14,6 +14,7 @@
 #include "platform/db/HandleException.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 TCustomOEDataSet::TCustomOEDataSet(TComponent* owner) : TDataSet(owner)
@@ -402,16 +403,21 @@ void TCustomOEDataSet::InternalClose()
     // A cursor lost with its connection is not there to close: closing it would connect again.
     const bool cursorLost = cursorLost_;
     cursorLost_ = false;
-    // Last, so that a failing driver call leaves the dataset closed all the same; the statement shows
-    // the user's rowset again however closing ends.
+    // Last, so that a failing driver call leaves the dataset closed all the same. The statement shows
+    // the user's rowset again however closing ends, and where its cursor is closed here, its columns
+    // are described at that rowset first: it keeps them once closed, as it does between executions,
+    // and psqlODBC describes no closed result.
+    const bool closeCursor = !switchingResults_ && !cursorLost;
+    std::exception_ptr failure;
     try {
-        if (!switchingResults_ && !cursorLost)
-            statement_->CloseCursor();
+        RestoreUserRowSet(closeCursor);
     } catch (...) {
-        RestoreUserRowSet();
-        throw;
+        failure = std::current_exception();
     }
-    RestoreUserRowSet();
+    if (closeCursor)
+        statement_->CloseCursor();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TCustomOEDataSet::InternalInitFieldDefs()

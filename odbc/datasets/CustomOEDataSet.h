@@ -437,8 +437,9 @@ private:
     // long column, which a rowset would bind in cells), the statement's result comes in rowsets of
     // kFillRowSet rows for the cache, fewer where the row's cells are wide; else in the user's.
     void ChooseFillRowSet();
-    // The statement's rowset back to the user's one row, once its cursor is closed.
-    void RestoreUserRowSet();
+    // The statement's rowset back to the user's one row; with describe, its columns described at it
+    // at once, while its result is still open to describe.
+    void RestoreUserRowSet(bool describe);
     // The rowset the user set: the statement's, unless the fill uses its own.
     SqlULen UserRowSetSize() const;
     void GotoCachePosition(std::int32_t n);

@@ -167,13 +167,18 @@ void TCustomOEDataSet::ChooseFillRowSet()
     fillRowSet_ = fill ? rows : 0;
 }
 
-void TCustomOEDataSet::RestoreUserRowSet()
+void TCustomOEDataSet::RestoreUserRowSet(bool describe)
 {
     fillBlock_ = FillBlock{};
     // A rowset the user gave the statement itself meanwhile stays.
-    if (fillRowSet_ != 0 && statement_->RowSetSize() == fillRowSet_)
-        statement_->ResizeRowSet(1);
+    const bool restore = fillRowSet_ != 0 && statement_->RowSetSize() == fillRowSet_;
     fillRowSet_ = 0;
+    if (!restore)
+        return;
+    statement_->ResizeRowSet(1);
+    // Not where the program closed the statement itself meanwhile: there is no result to describe.
+    if (describe && statement_->Executed())
+        statement_->GetColCount();
 }
 
 SqlULen TCustomOEDataSet::UserRowSetSize() const

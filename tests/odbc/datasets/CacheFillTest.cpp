@@ -377,4 +377,33 @@ TEST_P(CacheFill, FormatsSetOnTheStatementsColumnsStayAcrossOpenings)
     }
 }
 
+// Once a cached dataset is closed, its statement still tells the columns of its result, as the
+// statement keeps them between executions: the fill's rowset left them to be described again, and
+// psqlODBC describes no result whose cursor is closed ("No query has been executed with that
+// handle"). Also where the dataset closes before its cache is full, and after a second opening.
+TEST_P(CacheFill, AClosedDataSetsStatementStillTellsItsColumns)
+{
+    const bool access = Database() == TestDatabase::Access;
+    const std::string sql = access ? std::string(kDictionary) : "SELECT id, name, amount FROM " + People(150);
+    const std::string names = access ? "di_dfid;di_selno;di_mnemonic;di_cvalue" : "id;name;amount";
+    for (const int openings : {1, 2})
+        for (const bool toEnd : {false, true}) {
+            SCOPED_TRACE(std::to_string(openings) + (toEnd ? " openings, read to the end" : " openings"));
+            TOEDataSet* ds = NewDataSet(sql);
+            ds->SetCached(true);
+            for (int opening = 1; opening <= openings; ++opening) {
+                ds->Open();
+                if (toEnd)
+                    ds->Last();
+                ds->Close();
+            }
+            std::string shown;
+            for (int col = 1; col <= ds->Hstmt().GetColCount(); ++col)
+                shown += (col > 1 ? ";" : "") + ds->Hstmt().GetColNames().Strings(col - 1);
+            EXPECT_EQ(shown, names);
+            EXPECT_EQ(ds->Hstmt().RowSetSize(), 1u);
+            delete ds;
+        }
+}
+
 ZIRA_ON_EACH_DATABASE(CacheFill);
