@@ -13,6 +13,7 @@
 
 #include <sql.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -404,6 +405,58 @@ TEST_P(CacheFill, AClosedDataSetsStatementStillTellsItsColumns)
             EXPECT_EQ(ds->Hstmt().RowSetSize(), 1u);
             delete ds;
         }
+}
+
+// Every column type reads the same from a cache filled in rowsets as from the rows read one at a time
+// without the cache: exact decimals beyond a double's digits, dates and times, booleans, text of no
+// declared length with values longer than its cells (read again by position in a rowset), padded
+// CHAR, UTF-8, integers of every width, floats and NULLs, over rowsets of which the last is not full.
+TEST_P(CacheFill, EveryColumnTypeReadsTheSameFilledInRowsetsAsARowAtATime)
+{
+    std::string sql = std::string(kDictionary);
+    if (Writable()) {
+        const std::string t =
+            NewTable("(id INTEGER PRIMARY KEY, n30 NUMERIC(30,10), n10 NUMERIC(10,2), d DATE, "
+                     "ts TIMESTAMP, b BOOLEAN, v VARCHAR, v40 VARCHAR(40), ch CHAR(5), "
+                     "si SMALLINT, bi BIGINT, r REAL, dp DOUBLE PRECISION)");
+        for (int id = 1; id <= 230; ++id) {
+            const std::string n = std::to_string(id);
+            if (id % 7 == 0) {
+                Exec("INSERT INTO " + t + " (id) VALUES (" + n + ")");
+                continue;
+            }
+            const std::string text = id % 11 == 0 ? std::string(700 + id, 'x') : "v" + n + "\xc3\xa9";
+            Exec("INSERT INTO " + t + " VALUES (" + n + ", 12345678901234567890." + n + ", " + n +
+                 ".25, '2020-01-" + std::to_string(1 + id % 28) + "', '2021-02-03 04:05:" +
+                 std::to_string(10 + id % 40) + ".123', " + (id % 2 != 0 ? "TRUE" : "FALSE") + ", '" + text +
+                 "', 'w" + n + "  ', 'c" + std::to_string(id % 10) + "', " + std::to_string(id - 100) + ", " +
+                 std::to_string(9000000000LL + id) + ", " + n + ".5, " + n + ".125)");
+        }
+        sql = "SELECT * FROM " + t + " ORDER BY id";
+    }
+    std::string shown[2];
+    int fetches = 0;
+    for (const bool cached : {false, true}) {
+        TOEDataSet* ds = NewDataSet(sql);
+        ds->SetCached(cached);
+        ScriptedOdbc odbc;
+        ds->Open();
+        for (; !ds->Eof(); ds->Next()) {
+            for (int f = 0; f < ds->FieldCount(); ++f) {
+                const TField* field = ds->Fields(f);
+                shown[cached] += field->IsNull() ? "- " : "[" + field->AsString() + "] ";
+            }
+            shown[cached] += "|";
+        }
+        fetches = Fetches(odbc);
+        delete ds;
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_GT(std::count(shown[0].begin(), shown[0].end(), '|'), 50);
+    if (Database() == TestDatabase::Postgres) {
+        EXPECT_NE(shown[0].find("[12345678901234567890.23"), std::string::npos) << "exact";
+        EXPECT_LT(fetches, 10) << "filled in rowsets";
+    }
 }
 
 ZIRA_ON_EACH_DATABASE(CacheFill);
