@@ -66,6 +66,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -323,7 +324,8 @@ protected:
     void ToField(int col, std::uint64_t row, TRecordBuffer buffer);
     // Every column of rowset row row into the record, through the cells TakeCells found.
     void ReadRow(std::uint64_t row, TRecordBuffer buffer);
-    // Where the statement's cells are now; taken after each fetch (a fetch may widen a cell).
+    // Where the statement's cells are now; asked after each fetch (a fetch may widen a cell), taken
+    // again only when the statement says its cells moved.
     void TakeCells();
     void FromField(int col, TRecordBuffer buffer);
     std::uint8_t& UpdateStatusOf(TRecordBuffer buffer);
@@ -612,6 +614,8 @@ private:
         SqlLen width = 0;
     };
     std::vector<Cells> cells_;
+    // The statement's CellsMoved when cells_ was taken; none until the columns are described.
+    std::optional<std::uint64_t> cellsTakenAt_;
     bool hasBlobColumns_ = false;
     // The statement's rowset while the cache is filled in rowsets of the dataset's choice (the user's
     // rowset being one row), 0 while it is the user's.

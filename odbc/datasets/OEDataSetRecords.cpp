@@ -82,6 +82,7 @@ void StoreText(std::uint8_t* slot, std::size_t capacity, const char* text, std::
 void TCustomOEDataSet::DescribeColumns()
 {
     columns_.clear();
+    cellsTakenAt_.reset();
     hasBlobColumns_ = false;
     const int count = statement_->GetColCount();
     columns_.reserve(static_cast<std::size_t>(count));
@@ -579,8 +580,12 @@ void TCustomOEDataSet::ToField(int col, std::uint64_t row, TRecordBuffer buffer)
 
 void TCustomOEDataSet::TakeCells()
 {
-    // Runs after every fetch: the column records are read from the statement's list itself (bound by
-    // now), rather than through ColRec for each.
+    // Runs after every fetch: nothing to do while the statement's cells stay where they were.
+    if (cellsTakenAt_ == statement_->CellsMoved())
+        return;
+    cellsTakenAt_ = statement_->CellsMoved();
+    // The column records are read from the statement's list itself (bound by now), rather than
+    // through ColRec for each.
     const auto& records = statement_->Cols();
     cells_.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) {

@@ -571,6 +571,9 @@ public:
     TColRec& InsertTail(std::int16_t colType, std::int16_t sqlType);
     void InsertColBind(std::uint16_t col, std::int16_t sqlType);
     const std::vector<std::unique_ptr<TColRec>>& Cols() const { return cols_; }
+    // Changes whenever a column's cells may have moved or changed kind (bound, widened, format set,
+    // columns freed): a reader that keeps the cells' addresses takes them again when it differs.
+    std::uint64_t CellsMoved() const { return cellsMoved_; }
     const std::vector<std::unique_ptr<TParamRec>>& Params() const { return params_; }
 
 protected:
@@ -763,6 +766,8 @@ private:
 
     // What every cell read looks at, together.
     std::vector<CellView> views_;
+    // Counts the changes of views_ (CellsMoved).
+    std::uint64_t cellsMoved_ = 0;
     std::vector<std::unique_ptr<TColRec>> cols_;
     bool colsBound_ = false;
     // The columns are (or will be bound as) those of a result after the first (MoreResults).

@@ -326,6 +326,7 @@ void THstmt::BindCols()
             Oci::SQLFreeStmt(handle_, SQL_UNBIND);
         cols_.clear();
         views_.clear();
+        ++cellsMoved_;
         colNames_.Clear();
         numCols_ = 0;
         fetchBlobs_ = false;
@@ -654,6 +655,7 @@ void THstmt::UpdateView(std::uint16_t col)
         return;
     const TColRec& rec = *cols_[col - 1];
     const std::int8_t textZero = !IsTextOrBinary(rec.ColType) ? -1 : rec.ColType == SQL_C_CHAR ? 1 : 0;
+    ++cellsMoved_;
     views_[col - 1] = CellView{static_cast<std::uint8_t*>(rec.Value),
                                rec.Ind,
                                rec.CellWidth,

@@ -379,6 +379,7 @@ void THstmt::FreeCols()
         textGivesResult_ = 1;
     cols_.clear();
     views_.clear();
+    ++cellsMoved_;
     rowStatus_.clear();
     rowFlags_.clear();
     bookmarks_.clear();

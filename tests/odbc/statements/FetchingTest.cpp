@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -702,6 +703,92 @@ TEST_P(Fetching, SeveralResultSetsEachBoundAfresh)
     EXPECT_FALSE(s.FetchNext());
     EXPECT_FALSE(s.MoreResults());
     EXPECT_EQ(s.GetColCount(), 1) << "the columns of the last result stay";
+}
+
+// What a reader that keeps the addresses of a statement's cells (a dataset does, between fetches)
+// relies on: CellsMoved changes wherever a column's cells move or change kind, and not at a fetch
+// that leaves them where they were.
+TEST_P(Fetching, CellsMovedChangesWhereverAColumnsCellsMoveAndNotAtAPlainFetch)
+{
+    struct Cell
+    {
+        const void* value;
+        const SqlLen* ind;
+        SqlLen width;
+        std::int16_t cType;
+        bool blob;
+        TFormatStyle format;
+        bool operator==(const Cell&) const = default;
+    };
+    const auto cellsOf = [](const THstmt& s) {
+        std::vector<Cell> cells;
+        for (const auto& rec : s.Cols())
+            cells.push_back(
+                {rec->Value, rec->Ind, rec->CellWidth, rec->ColType, rec->IsBlob, rec->FormatStyle});
+        return cells;
+    };
+    // mdbtools reads DataBase.mdb only.
+    const std::string from = IsMdb() ? "dictionary" : Items(5);
+    THstmt s;
+    Open(s, IsMdb() ? "SELECT di_dfid, di_cvalue, di_selno FROM " + from
+                    : "SELECT id, name, price FROM " + from);
+    ASSERT_TRUE(s.FetchNext());
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const std::vector<Step> steps = {
+        {"a fetch", [&] { s.FetchNext(); }, false},
+        {"a text cell widened for a longer value", [&] { s.MakeRoomInCol(2, 500); }, true},
+        {"a fetch into the wider cell", [&] { s.FetchNext(); }, false},
+        {"a display format set", [&] { s.SetFormatStyle(3, fsFloat); }, true},
+        {"executed again",
+         [&] {
+             s.Execute();
+             s.FetchNext();
+         },
+         false},
+        {"a rowset of three rows",
+         [&] {
+             s.SetRowSetSize(3);
+             s.Execute();
+             s.FetchNext();
+         },
+         true},
+        {"a fetch of the next rowset", [&] { s.FetchNext(); }, false},
+        {"another text",
+         [&] {
+             s.SetSQL(IsMdb() ? "SELECT di_cvalue, di_dfid FROM " + from : "SELECT name, id FROM " + from);
+             s.Execute();
+             s.FetchNext();
+         },
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<Cell> before = cellsOf(s);
+        const std::uint64_t moved = s.CellsMoved();
+        step.run();
+        if (cellsOf(s) != before) {
+            EXPECT_NE(s.CellsMoved(), moved) << "the cells moved";
+        }
+        if (step.moves)
+            EXPECT_NE(s.CellsMoved(), moved);
+        else
+            EXPECT_EQ(s.CellsMoved(), moved);
+    }
+    if (!IsPostgres())
+        return; // only PostgreSQL runs several statements in one execution here
+    THstmt several;
+    Open(several, "SELECT 1 AS a; SELECT 'x' AS b, 2.5 AS c");
+    ASSERT_TRUE(several.FetchNext());
+    const std::uint64_t first = several.CellsMoved();
+    ASSERT_TRUE(several.MoreResults());
+    ASSERT_TRUE(several.FetchNext());
+    EXPECT_NE(several.CellsMoved(), first) << "the next result's columns";
+    EXPECT_EQ(several.GetColString(1), "x");
 }
 
 // Executed again, a text of several results reads its first result as it is, not through the
