@@ -20,6 +20,18 @@
 
 namespace {
 
+// A fixed-size value out of its slot: numbers of 4 and 8 bytes, every such field's read, without a
+// library call.
+void CopyValue(void* to, const std::uint8_t* from, int n)
+{
+    if (n == 4)
+        std::memcpy(to, from, 4);
+    else if (n == 8)
+        std::memcpy(to, from, 8);
+    else
+        std::memcpy(to, from, static_cast<size_t>(n));
+}
+
 // Record info, at RecInfoOffset: where each part lies.
 constexpr int kBookmarkRef = 0;  // pointer to the bookmark block, null without a bookmark
 constexpr int kBookmarkFlag = 8; // TBookmarkFlag
@@ -378,7 +390,7 @@ bool TCustomOEDataSet::GetFieldData(TField* field, void* buffer)
     } else if (buffer != nullptr) {
         // A field never reads past its slot, whatever its size says.
         const int n = std::min(size, c.size - 1);
-        std::memcpy(buffer, record + c.offset, static_cast<size_t>(n));
+        CopyValue(buffer, record + c.offset, n);
         if (n < size)
             std::memset(static_cast<std::uint8_t*>(buffer) + n, 0, static_cast<size_t>(size - n));
     }

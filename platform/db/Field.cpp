@@ -33,11 +33,6 @@ bool TField::CanModify() const
     return !readOnly_ && dataSet_ != nullptr && (kind_ != fkData || dataSet_->CanModify());
 }
 
-int TField::DataSize() const
-{
-    return FieldDataSize(dataType_, size_);
-}
-
 bool TField::GetData(void* buffer) const
 {
     if (validating_) {

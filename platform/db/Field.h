@@ -10,6 +10,7 @@
 // computed. Writing Null or an Empty variant, or "" to a field that is not text, clears it.
 #include "platform/core/Variant.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/NativeData.h"
 
 #include <functional>
 #include <string>
@@ -51,7 +52,7 @@ public:
     bool CanModify() const;
 
     // Bytes of the native data (FieldDataSize).
-    int DataSize() const;
+    int DataSize() const { return FieldDataSize(dataType_, size_); }
     // Copies the native data into buffer when it is not null (buffer may be null to ask only);
     // false when the field is null.
     bool GetData(void* buffer) const;

@@ -45,35 +45,6 @@ double NativeMSecsToDateTime(double msecs)
     return TimeStampToDateTime(MSecsToTimeStamp(static_cast<std::int64_t>(std::nearbyint(msecs))));
 }
 
-int FieldDataSize(TFieldType type, int size)
-{
-    switch (type) {
-    case ftString:
-    case ftFixedChar:
-        return size + 1;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
-        return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime:
-        return 4;
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-        return 8;
-    case ftBytes:
-        return size;
-    case ftVarBytes:
-        return size + 2;
-    default:
-        return 0;
-    }
-}
-
 bool IsBlobType(TFieldType type)
 {
     switch (type) {

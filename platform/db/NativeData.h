@@ -11,7 +11,35 @@
 // Bytes a field of this type and size takes in a record buffer (0 for blobs, memos and types the
 // model does not store): String Size+1, Smallint/Word/Boolean 2, Integer/AutoInc 4, Largeint 8,
 // Float/Currency 8, Date 4, Time 4, DateTime 8, Bytes Size, VarBytes Size+2.
-int FieldDataSize(TFieldType type, int size);
+// Defined here: every field read asks it.
+inline int FieldDataSize(TFieldType type, int size)
+{
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+        return size + 1;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean:
+        return 2;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+        return 4;
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+        return 8;
+    case ftBytes:
+        return size;
+    case ftVarBytes:
+        return size + 2;
+    default:
+        return 0;
+    }
+}
 
 // Blob-like types whose data travel only through a blob stream.
 bool IsBlobType(TFieldType type);
