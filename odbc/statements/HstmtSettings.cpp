@@ -289,9 +289,10 @@ std::span<const std::uint8_t> THstmt::BoundBookmark()
 std::vector<std::uint8_t> THstmt::GetBookmark()
 {
     Log(1, "THstmt.GetBookmark");
-    RunningCall running;
+    // A cursor without bookmarks (a dataset asks for every record) calls no driver: nothing to guard.
     if ((cursorAttributes_ & SQL_CA1_BOOKMARK) == 0 || !GetRowValid(1))
         return {};
+    RunningCall running;
     // Bound, the bookmarks came with the rows.
     if (BookmarksBound()) {
         const std::span<const std::uint8_t> bound = BoundBookmark();
