@@ -298,9 +298,12 @@ void TCustomOEDataSet::FreeRecordBuffer(TRecordBuffer& buffer)
 
 void TCustomOEDataSet::FreeRecordBuffers(std::vector<TRecordBuffer>& buffers)
 {
-    for (TRecordBuffer buffer : buffers)
-        if (buffer != nullptr)
-            ReleaseRecord(buffer);
+    // A whole cache goes here: records without blob slots or streams on them have nothing to release.
+    if (hasBlobColumns_ || !blobStreams_.empty()) {
+        for (TRecordBuffer buffer : buffers)
+            if (buffer != nullptr)
+                ReleaseRecord(buffer);
+    }
     pool_.Free(buffers);
     buffers.clear();
 }
@@ -353,7 +356,9 @@ void TCustomOEDataSet::CopyBuffer(TRecordBuffer source, TRecordBuffer dest, bool
         SetBookmarkRef(dest, HasBookmark(source));
         SetBookmarkFlag(dest, GetBookmarkFlag(source));
     }
-    std::memcpy(dest + calcFieldsOffset_, source + calcFieldsOffset_, static_cast<size_t>(CalcFieldsSize()));
+    if (CalcFieldsSize() > 0)
+        std::memcpy(dest + calcFieldsOffset_, source + calcFieldsOffset_,
+                    static_cast<size_t>(CalcFieldsSize()));
 }
 
 // ---- Field data
