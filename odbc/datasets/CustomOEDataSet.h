@@ -472,6 +472,10 @@ private:
     }
     TMemoryStream* BlobStream(TRecordBuffer buffer, const Column& c) const;
     void SetBookmarkRef(TRecordBuffer buffer, bool present);
+    // The record info of a record just read from the cursor or into the cache: current, unmodified,
+    // at no kept row, with bookmark's bytes in its bookmark block, or without a bookmark when it is
+    // empty (the block is then left as it is).
+    void SetReadRecordInfo(TRecordBuffer buffer, std::span<const std::uint8_t> bookmark);
     // Reads the record's deferred blob on its row; raises when the cursor cannot come back to it (a
     // cached dataset), the value staying not read.
     void LoadDeferredBlob(TRecordBuffer buffer, int col);

@@ -52,13 +52,11 @@ private:
 TRecordBuffer TCustomOEDataSet::AllocCacheBuffer()
 {
     // A new record is all zeros, empty blob streams in its blob slots: what InitRecord would leave
-    // of it but for the bookmark flag, which is set here; every slot is written from its row next.
+    // of it but for the record info, which is set here; every slot is written from its row next. A
+    // cache record's bookmark is its number (BookmarkSize is 4 with the cache).
     TRecordBuffer buffer = NewRecord();
-    SetBookmarkFlag(buffer, bfCurrent);
     const std::int32_t number = ++bookmarkCounter_;
-    SetBookmarkData(buffer, &number);
-    UpdateStatusOf(buffer) = usUnmodified;
-    SetCacheIndex(buffer, -1);
+    SetReadRecordInfo(buffer, {reinterpret_cast<const std::uint8_t*>(&number), sizeof number});
     return buffer;
 }
 
@@ -514,21 +512,13 @@ void TCustomOEDataSet::LoadRecord(TRecordBuffer buffer, std::span<const std::uin
     }
     TakeCells();
     ReadRow(1, buffer);
-    SetBookmarkFlag(buffer, bfCurrent);
+    SetReadRecordInfo(buffer, bookmark);
     if (bookmark.empty()) {
+        // Without a bookmark the block holds where the cursor read the row.
         std::memset(buffer + recordBufferSize_, 0, static_cast<size_t>(BookmarkSize()));
         StorePosition(buffer);
-        SetBookmarkRef(buffer, false);
-    } else {
-        std::memcpy(buffer + recordBufferSize_, bookmark.data(),
-                    std::min(bookmark.size(), static_cast<size_t>(BookmarkSize())));
-        SetBookmarkRef(buffer, true);
-    }
-    UpdateStatusOf(buffer) = usUnmodified;
-    if (bookmark.empty())
         TakeKeptRow(buffer);
-    else
-        SetCacheIndex(buffer, -1);
+    }
 }
 
 TGetResult TCustomOEDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck)

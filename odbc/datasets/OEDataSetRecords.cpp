@@ -20,8 +20,8 @@
 
 namespace {
 
-// A fixed-size value out of its slot: numbers of 4 and 8 bytes, every such field's read, without a
-// library call.
+// A fixed-size value out of its slot (numbers of 4 and 8 bytes, every such field's read) or a
+// bookmark into its block, without a library call.
 void CopyValue(void* to, const std::uint8_t* from, int n)
 {
     if (n == 4)
@@ -211,6 +211,20 @@ void TCustomOEDataSet::SetBookmarkRef(TRecordBuffer buffer, bool present)
 {
     StoreUnaligned<std::uint8_t*>(buffer + recInfoOffset_ + kBookmarkRef,
                                   present ? buffer + recordBufferSize_ : nullptr);
+}
+
+void TCustomOEDataSet::SetReadRecordInfo(TRecordBuffer buffer, std::span<const std::uint8_t> bookmark)
+{
+    // Written in one place rather than through the setters: this runs for every record read.
+    std::uint8_t* info = buffer + recInfoOffset_;
+    std::uint8_t* block = buffer + recordBufferSize_;
+    if (!bookmark.empty())
+        CopyValue(block, bookmark.data(),
+                  static_cast<int>(std::min<std::size_t>(bookmark.size(), BookmarkSize())));
+    StoreUnaligned<std::uint8_t*>(info + kBookmarkRef, bookmark.empty() ? nullptr : block);
+    info[kBookmarkFlag] = bfCurrent;
+    info[kUpdateStatus] = usUnmodified;
+    StoreUnaligned<std::int32_t>(info + kCacheIndex, -1);
 }
 
 void TCustomOEDataSet::GetBookmarkData(TRecordBuffer buffer, void* data)
