@@ -23,6 +23,14 @@ SqlLen Capacity(const TColRec& rec)
     return -1;
 }
 
+// A row's status as the driver left it in statuses, SQL_ROW_NOROW for a row outside the rowset.
+std::uint16_t StatusOf(const std::vector<std::uint16_t>& statuses, SqlULen rowSetSize, SqlULen row)
+{
+    if (row == 0 || row > rowSetSize || row > statuses.size())
+        return SQL_ROW_NOROW;
+    return statuses[row - 1];
+}
+
 } // namespace
 
 TParamRec* THstmt::ParamRec(std::uint16_t param)
@@ -221,14 +229,14 @@ std::int16_t THstmt::GetColNullable(std::uint16_t col)
 
 std::uint16_t THstmt::GetRowStatus(SqlULen row) const
 {
-    if (row == 0 || row > rowSetSize_ || row > rowStatus_.size())
-        return SQL_ROW_NOROW;
-    return rowStatus_[row - 1];
+    return StatusOf(rowStatus_, rowSetSize_, row);
 }
 
 bool THstmt::GetRowValid(SqlULen row) const
 {
-    switch (GetRowStatus(row)) {
+    // Asked for every row a dataset reads: the status is read here rather than through GetRowStatus,
+    // which would be a call.
+    switch (StatusOf(rowStatus_, rowSetSize_, row)) {
     case SQL_ROW_SUCCESS:
     case SQL_ROW_UPDATED:
     case SQL_ROW_ADDED:
