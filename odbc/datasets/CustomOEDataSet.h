@@ -341,9 +341,24 @@ protected:
     // The update buffer whose bookmark equals bookmark (made and appended when create is set).
     TRecordBuffer FindUpdateBuffer(const TBookmark& bookmark, bool create);
     // Bookmarks are read as views of their bytes (empty: none), so that a record's bookmark block or
-    // a row's TRowBookmark is looked up without a copy.
-    bool RecordDeleted(std::span<const std::uint8_t> bookmark, bool valid);
-    TRecordBuffer RecordUpdated(std::span<const std::uint8_t> bookmark);
+    // a row's TRowBookmark is looked up without a copy. The quick answers are in the class, so that
+    // they are inlined: asked for every record read.
+    bool RecordDeleted(std::span<const std::uint8_t> bookmark, bool valid)
+    {
+        if (cached_)
+            return false;
+        if (!valid)
+            return true;
+        return !bookmark.empty() && !deletedBookmarks_.empty() && IsDeletedBookmark(bookmark);
+    }
+    // Whether bookmark is one of a row deleted through the dataset.
+    bool IsDeletedBookmark(std::span<const std::uint8_t> bookmark);
+    TRecordBuffer RecordUpdated(std::span<const std::uint8_t> bookmark)
+    {
+        return bookmark.empty() || updateBuffers_.empty() ? nullptr : FindUpdated(bookmark);
+    }
+    // The update buffer with bookmark's row, or null.
+    TRecordBuffer FindUpdated(std::span<const std::uint8_t> bookmark);
     void UnBind() { paramsBound_ = false; }
     void CreateParams();
     void BindParams();
@@ -449,7 +464,13 @@ private:
     void AllocBookmark(TRowBookmark& bookmark);
     // Fills buffer with the current row (cache record, update buffer or cursor row 1).
     void LoadRecord(TRecordBuffer buffer, std::span<const std::uint8_t> bookmark);
-    bool FilterAccepted(std::span<const std::uint8_t> bookmark);
+    // In the class, so that a dataset without a filter answers without a call.
+    bool FilterAccepted(std::span<const std::uint8_t> bookmark)
+    {
+        return (!Filtered() && !findFiltering_) || RunFilter(bookmark);
+    }
+    // OnFilterRecord's answer for the current row (accepted without a handler).
+    bool RunFilter(std::span<const std::uint8_t> bookmark);
     // The rows from the first again after the filter changed, read anew unless CachedUpdates.
     void ShowFilteredAgain();
     bool LocateRecord(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);

@@ -411,22 +411,14 @@ int TCustomOEDataSet::CompareBookmarks(const void* a, const void* b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool TCustomOEDataSet::RecordDeleted(std::span<const std::uint8_t> bookmark, bool valid)
+bool TCustomOEDataSet::IsDeletedBookmark(std::span<const std::uint8_t> bookmark)
 {
-    if (cached_)
-        return false;
-    if (!valid)
-        return true;
-    if (bookmark.empty())
-        return false;
     return std::any_of(deletedBookmarks_.begin(), deletedBookmarks_.end(),
                        [&](const TBookmark& d) { return CompareBookmarks(d.data(), bookmark.data()) == 0; });
 }
 
-TRecordBuffer TCustomOEDataSet::RecordUpdated(std::span<const std::uint8_t> bookmark)
+TRecordBuffer TCustomOEDataSet::FindUpdated(std::span<const std::uint8_t> bookmark)
 {
-    if (bookmark.empty())
-        return nullptr;
     for (TRecordBuffer buffer : updateBuffers_)
         if (HasBookmark(buffer) && CompareBookmarks(buffer + recordBufferSize_, bookmark.data()) == 0)
             return buffer;

@@ -13,10 +13,8 @@
 
 // ---- Filter
 
-bool TCustomOEDataSet::FilterAccepted(std::span<const std::uint8_t> bookmark)
+bool TCustomOEDataSet::RunFilter(std::span<const std::uint8_t> bookmark)
 {
-    if (!Filtered() && !findFiltering_)
-        return true;
     bool accepted = true;
     if (OnFilterRecord()) {
         TempState filtering(*this, dsFilter);
