@@ -21,7 +21,7 @@
 namespace {
 
 // A fixed-size value out of its slot (numbers of 4 and 8 bytes, every such field's read) or a
-// bookmark into its block, without a library call.
+// bookmark into or between blocks, without a library call.
 void CopyValue(void* to, const std::uint8_t* from, int n)
 {
     if (n == 4)
@@ -272,7 +272,9 @@ TRecordBuffer TCustomOEDataSet::NewRecord()
 {
     // One block: the record and, after it, its bookmark. The memory streams of blob slots belong to
     // the record and are freed with it by FreeRecordBuffer.
-    pool_.SetRecordSize(static_cast<std::size_t>(recordBufferSize_ + BookmarkSize()));
+    const auto size = static_cast<std::size_t>(recordBufferSize_ + BookmarkSize());
+    if (pool_.RecordSize() != size)
+        pool_.SetRecordSize(size);
     TRecordBuffer buffer = pool_.Allocate();
     if (hasBlobColumns_) {
         for (const Column& c : columns_) {
@@ -365,10 +367,13 @@ void TCustomOEDataSet::CopyBuffer(TRecordBuffer source, TRecordBuffer dest, bool
         }
     }
     if (withInfo) {
-        std::memcpy(dest + recordBufferSize_, source + recordBufferSize_,
-                    static_cast<size_t>(BookmarkSize()));
-        SetBookmarkRef(dest, HasBookmark(source));
-        SetBookmarkFlag(dest, GetBookmarkFlag(source));
+        // Written directly: a cached dataset copies every record it shows this way.
+        std::uint8_t* block = dest + recordBufferSize_;
+        CopyValue(block, source + recordBufferSize_, BookmarkSize());
+        const bool hasBookmark =
+            LoadUnaligned<std::uint8_t*>(source + recInfoOffset_ + kBookmarkRef) != nullptr;
+        StoreUnaligned<std::uint8_t*>(dest + recInfoOffset_ + kBookmarkRef, hasBookmark ? block : nullptr);
+        dest[recInfoOffset_ + kBookmarkFlag] = source[recInfoOffset_ + kBookmarkFlag];
     }
     if (CalcFieldsSize() > 0)
         std::memcpy(dest + calcFieldsOffset_, source + calcFieldsOffset_,
