@@ -10,6 +10,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -199,6 +200,47 @@ TEST_P(EditsStay, AFilterChangeNeverDropsAnOpenEdit)
             EXPECT_EQ(Shown(*ds), "1 n1|2 kept|3 n3");
             ds->Close();
         }
+    }
+}
+
+// A filter's handler reads the record it is asked about as the dataset shows it: with its posted edit
+// (kept apart from the cursor's row where there is no cache) and never a deleted one, whether the
+// dataset is Filtered or FindFirst and FindNext filter; cached updates cancelled bring the rows back.
+TEST_P(EditsStay, AFilterSeesPostedEditsAndNoDeletedRecord)
+{
+    for (const EditMode& mode : EditModes()) {
+        SCOPED_TRACE(mode.name);
+        const std::string table = People(5);
+        TOEDataSet* ds = Open(table, mode);
+        std::vector<std::string> accepted = {"b2", "n3", "n5"};
+        ds->SetOnFilterRecord([&](TDataSet* d, bool& accept) {
+            const std::string name = d->FieldByName("name")->AsString();
+            accept = std::find(accepted.begin(), accepted.end(), name) != accepted.end();
+        });
+        Rename(*ds, 2, "b2");
+        Remove(*ds, 3);
+        ds->SetFiltered(true);
+        EXPECT_EQ(Shown(*ds), "2 b2|5 n5");
+        ds->SetFiltered(false);
+        EXPECT_TRUE(ds->FindFirst());
+        EXPECT_EQ(Current(*ds), "2 b2");
+        EXPECT_TRUE(ds->FindNext());
+        EXPECT_EQ(Current(*ds), "5 n5");
+        EXPECT_FALSE(ds->FindNext());
+        EXPECT_EQ(Shown(*ds), "1 n1|2 b2|4 n4|5 n5");
+        if (mode.cachedUpdates) {
+            ds->CancelUpdates();
+            accepted = {"n2", "n3"};
+            ds->SetFiltered(true);
+            EXPECT_EQ(Shown(*ds), "2 n2|3 n3");
+            ds->SetFiltered(false);
+            EXPECT_TRUE(ds->FindLast());
+            EXPECT_EQ(Current(*ds), "3 n3");
+            EXPECT_EQ(Rows(table), "1 n1|2 n2|3 n3|4 n4|5 n5");
+        } else {
+            EXPECT_EQ(Rows(table), "1 n1|2 b2|4 n4|5 n5");
+        }
+        ds->Close();
     }
 }
 
