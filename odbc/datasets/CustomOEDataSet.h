@@ -447,6 +447,8 @@ private:
     // The rows of a rowset just fetched for the cache that the driver could not give: the records
     // their failure raises, read while the statement still holds them.
     void NoteFailedRows();
+    // The first row from row on of the fill's rowset that the driver could not give; 0 when none.
+    SqlULen FailedRowFrom(SqlULen row) const;
     // The failed row of the fill's rowset is where the fill has come to: its failure is raised (and
     // the fill goes past the row).
     void RaiseFailedRow();

@@ -102,14 +102,8 @@ void TCustomOEDataSet::FillCache(std::int32_t want)
 
 void TCustomOEDataSet::NoteFailedRows()
 {
-    fillBlock_.failed = 0;
     fillBlock_.errors.clear();
-    for (SqlULen r = 1; r <= fillBlock_.rows; ++r) {
-        if (statement_->GetRowStatus(r) == SQL_ROW_ERROR) {
-            fillBlock_.failed = r;
-            break;
-        }
-    }
+    fillBlock_.failed = FailedRowFrom(1);
     if (fillBlock_.failed == 0)
         return;
     fillBlock_.errors = ReadDiagnosticRecords(SQL_HANDLE_STMT, statement_->GetHandle(), [](std::int16_t rc) {
@@ -117,22 +111,19 @@ void TCustomOEDataSet::NoteFailedRows()
                         }).records;
 }
 
+SqlULen TCustomOEDataSet::FailedRowFrom(SqlULen row) const
+{
+    for (SqlULen r = row; r <= fillBlock_.rows; ++r)
+        if (statement_->GetRowStatus(r) == SQL_ROW_ERROR)
+            return r;
+    return 0;
+}
+
 void TCustomOEDataSet::RaiseFailedRow()
 {
     // Past it whatever comes of the failure; the next failed row of the rowset, if any, is met then.
-    const SqlULen row = fillBlock_.next++;
-    fillBlock_.failed = 0;
-    for (SqlULen r = row + 1; r <= fillBlock_.rows; ++r) {
-        if (statement_->GetRowStatus(r) == SQL_ROW_ERROR) {
-            fillBlock_.failed = r;
-            break;
-        }
-    }
-    if (GlobalHenv().ErrorsSuppressed())
-        return;
-    EODBC e(statement_.get(), SQL_ERROR, fillBlock_.errors);
-    if (GlobalHenv().Error().DoException(statement_.get(), e))
-        throw e;
+    fillBlock_.failed = FailedRowFrom(++fillBlock_.next);
+    GlobalHenv().Error().RaiseRecords(statement_.get(), SQL_ERROR, fillBlock_.errors);
 }
 
 void TCustomOEDataSet::ChooseFillRowSet()

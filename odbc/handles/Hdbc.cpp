@@ -291,15 +291,12 @@ void THdbc::RaiseTransactionLost(THbase* caller)
 {
     THenv* joined = JoinedEnv();
     THenv& env = joined != nullptr ? *joined : GlobalHenv();
-    if (env.ErrorsSuppressed())
-        return;
     // NOTE: where the commit itself met the loss, the server may have committed it before: the
     // text promises nothing either way.
-    EODBC e(caller, SQL_ERROR,
-            {TErrorRec{"25000", 0,
-                       "Transaction lost with the connection to the database; roll it back to go on."}});
-    if (env.Error().DoException(caller, e))
-        throw e;
+    env.Error().RaiseRecords(
+        caller, SQL_ERROR,
+        {TErrorRec{"25000", 0,
+                   "Transaction lost with the connection to the database; roll it back to go on."}});
 }
 
 bool THdbc::BeforeStatement(THbase* caller)

@@ -203,6 +203,15 @@ void TODBCError::RaiseError(THbase* owner, std::int16_t retCode, std::int16_t ha
         throw e;
 }
 
+void TODBCError::RaiseRecords(THbase* owner, std::int16_t retCode, std::vector<TErrorRec> records)
+{
+    if (env_.ErrorsSuppressed())
+        return;
+    EODBC e(owner, retCode, std::move(records));
+    if (DoException(owner, e))
+        throw e;
+}
+
 bool TODBCError::DoException(THbase* owner, EODBC& e)
 {
     if (!onException_)

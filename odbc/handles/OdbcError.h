@@ -116,6 +116,9 @@ public:
     // The same with the handle whose diagnostics describe the failure named explicitly: a failed
     // allocation leaves its records on the parent (input) handle.
     void RaiseError(THbase* owner, std::int16_t retCode, std::int16_t handleType, void* handle);
+    // Raises records the caller has already (read from a call that returned, or made up) as RaiseError
+    // raises a handle's: nothing while errors are suppressed, and not where OnException vetoes it.
+    void RaiseRecords(THbase* owner, std::int16_t retCode, std::vector<TErrorRec> records);
 
     bool DoException(THbase* owner, EODBC& e);
     void DoConnectionFailure(THbase* sender);

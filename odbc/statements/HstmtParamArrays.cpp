@@ -210,11 +210,7 @@ std::int16_t THstmt::ResendParamRows(std::int16_t rc, bool prepared, const std::
     std::vector<TErrorRec> records = std::move(firstFailure);
     records.push_back(TErrorRec{
         "", 0, "Parameter rows not written: " + RowList(failed) + " (of " + std::to_string(rows) + ")."});
-    if (!GlobalHenv().ErrorsSuppressed()) {
-        EODBC error(this, SQL_ERROR, std::move(records));
-        if (GlobalHenv().Error().DoException(this, error))
-            throw error;
-    }
+    GlobalHenv().Error().RaiseRecords(this, SQL_ERROR, std::move(records));
     // Suppressed or vetoed: the execution counts as done, as for any failed call.
     return SQL_SUCCESS_WITH_INFO;
 }
