@@ -158,6 +158,12 @@ protected:
 
     std::string Folder() const { return dir.path().toStdString() + "/"; }
     std::string File(const char* name) const { return Folder() + name; }
+    // A folder where the read writes the card's photo: the write fails.
+    void BlockPhotoFile() const
+    {
+        fs::remove(File("ImgTemp.wlt"));
+        fs::create_directories(fs::path(File("ImgTemp.wlt")) / "kept");
+    }
 
     void InstallSdk(const char* variant)
     {
@@ -616,7 +622,7 @@ TEST_F(ReadCardTest, AutoReadStoppedByAnErrorSaysSoAndWhy)
     auto w = Create(1001);
     w->CheckBox1->setChecked(true);
     ASSERT_TRUE(w->Timer1->Enabled());
-    fs::create_directories(fs::path(File("ImgTemp.wlt")) / "kept");
+    BlockPhotoFile();
     PutCard(TestCard());
     EXPECT_ANY_THROW(w->Timer1Timer(w.get()));
     EXPECT_FALSE(w->Timer1->Enabled());
@@ -690,8 +696,7 @@ TEST_F(ReadCardTest, TemplatePreviewShowsNoEarlierHolderOnceAnotherIsRead)
         ASSERT_FALSE(earlierFront.isNull());
 
         if (c.photoUnwritable) {
-            fs::remove(File("ImgTemp.wlt"));
-            fs::create_directories(fs::path(File("ImgTemp.wlt")) / "kept");
+            BlockPhotoFile();
         }
         SampleCard next = TestCard();
         next.name = "李四";
@@ -755,8 +760,7 @@ TEST_F(ReadCardTest, AnotherCardReadWhileThePrintChoiceIsOpenStopsThatPrint)
         ui.onModal = [&](QDialog& dialog) {
             EXPECT_EQ(&dialog, form12.get());
             if (c.photoUnwritable) {
-                fs::remove(File("ImgTemp.wlt"));
-                fs::create_directories(fs::path(File("ImgTemp.wlt")) / "kept");
+                BlockPhotoFile();
             }
             SampleCard next = first;
             if (!c.sameCard) {

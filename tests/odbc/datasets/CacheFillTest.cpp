@@ -233,7 +233,7 @@ TEST_P(CacheFill, ARowTheDriverCannotGiveFailsWhereTheUserComesToIt)
             ScriptedOdbc odbc;
             odbc.failedRows = {5, 130};
             odbc.scriptDiagnostics = true;
-            odbc.records = {{"22018", 0, "Invalid character value for cast specification"}};
+            odbc.records = {{"22018", 0, "Invalid character value for the cast"}};
             ds->Open();
             // A move that failed leaves the record it started from current.
             std::string shown;

@@ -8,8 +8,6 @@
 #include "odbc/datasets/OEQuery.h"
 #include "odbc/statements/Hstmt.h"
 
-#include <sqlext.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -33,15 +31,11 @@ const std::vector<EditMode>& EditModes()
              ds.hStmt().SetSkipByPosition(true);
              ds.hStmt().SetSkipByCursor(true);
          }},
-        {"static cursor", [](TOEDataSet& ds) { ds.hStmt().SetCursorType(SQL_CURSOR_STATIC); }},
+        {"static cursor", [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::Cursor); }},
         {"static cursor, generated statements",
-         [](TOEDataSet& ds) {
-             ds.hStmt().SetCursorType(SQL_CURSOR_STATIC);
-             ds.hStmt().SetSkipByPosition(true);
-             ds.hStmt().SetSkipByCursor(true);
-         }},
-        {"cached", [](TOEDataSet& ds) { ds.SetCached(true); }},
-        {"cached updates", [](TOEDataSet& ds) { ds.SetCachedUpdates(true); }, true},
+         [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::Generated); }},
+        {"cached", [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::Cached); }},
+        {"cached updates", [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::CachedUpdates); }, true},
     };
     return modes;
 }

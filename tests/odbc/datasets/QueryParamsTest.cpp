@@ -20,6 +20,14 @@
 
 namespace {
 
+// Drops a function a test created, however the test ends.
+struct DropFunction
+{
+    THdbc& c;
+    std::string name;
+    ~DropFunction() { ExecSql(c, "DROP FUNCTION " + name); }
+};
+
 class QueryParams : public EachDatabase
 {
 protected:
@@ -56,12 +64,7 @@ TEST_P(QueryParams, InputAndOutputParametersOfAProcedureCall)
                        "b := a + b; c := 'sum ' || b; d := DATE '2024-02-29'; "
                        "e := TIMESTAMP '2024-02-29 13:14:15'; END $$ LANGUAGE plpgsql"),
         0);
-    struct Drop
-    {
-        THdbc& c;
-        std::string proc;
-        ~Drop() { ExecSql(c, "DROP FUNCTION " + proc); }
-    } drop{c, proc};
+    const DropFunction drop{c, proc};
 
     // By statement text: the driver cannot describe a call's markers, so the caller says what they are.
     SetText("{call " + proc + "(:a, :b, :c, :d, :e)}");
@@ -110,12 +113,7 @@ TEST_P(QueryParams, AnOutputTextLongerThanItsBufferIsAnErrorNeverACutValue)
                              "(n integer, OUT t varchar, OUT k integer) AS $$ BEGIN t := repeat('x', n); "
                              "k := n; END $$ LANGUAGE plpgsql"),
               0);
-    struct Drop
-    {
-        THdbc& c;
-        std::string proc;
-        ~Drop() { ExecSql(c, "DROP FUNCTION " + proc); }
-    } drop{c, proc};
+    const DropFunction drop{c, proc};
     SetText("{call " + proc + "(:n, :t, :k)}");
     q.ParamByName("t")->SetDataType(ftString);
     q.ParamByName("t")->SetParamType(ptOutput);
@@ -172,12 +170,7 @@ TEST_P(QueryParams, TheReturnValueOfAFunctionIsReadAfterTheCall)
         ASSERT_EQ(ExecSql(c, "CREATE FUNCTION " + fn.function + "(" + fn.params + ") RETURNS integer AS $$ " +
                                  fn.body + " $$ LANGUAGE sql"),
                   0);
-        struct Drop
-        {
-            THdbc& c;
-            std::string function;
-            ~Drop() { ExecSql(c, "DROP FUNCTION " + function); }
-        } drop{c, fn.function};
+        const DropFunction drop{c, fn.function};
         q.SetStoredProcName(fn.function);
         ASSERT_EQ(q.ParamCount(), static_cast<int>(fn.inputs.size()) + 1);
         TParam* result = q.ParamByName(fn.result);

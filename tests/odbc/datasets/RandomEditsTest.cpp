@@ -7,8 +7,6 @@
 #include "odbc/datasets/DataSetHstmt.h"
 #include "odbc/statements/Hstmt.h"
 
-#include <sqlext.h>
-
 #include <functional>
 #include <map>
 #include <random>
@@ -46,16 +44,12 @@ const std::vector<RunMode>& RunModes()
 {
     static const std::vector<RunMode> modes = {
         {"default cursor", [](TOEDataSet&) {}},
-        {"static cursor", [](TOEDataSet& ds) { ds.hStmt().SetCursorType(SQL_CURSOR_STATIC); }},
+        {"static cursor", [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::Cursor); }},
         {"static cursor, generated statements",
-         [](TOEDataSet& ds) {
-             ds.hStmt().SetCursorType(SQL_CURSOR_STATIC);
-             ds.hStmt().SetSkipByPosition(true);
-             ds.hStmt().SetSkipByCursor(true);
-         }},
-        {"cached", [](TOEDataSet& ds) { ds.SetCached(true); }, false, true},
+         [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::Generated); }},
+        {"cached", [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::Cached); }, false, true},
         {"cached, rowsets of 3", [](TOEDataSet& ds) { ds.hStmt().SetRowSetSize(3); }, false, true},
-        {"cached updates", [](TOEDataSet& ds) { ds.SetCachedUpdates(true); }, true, true},
+        {"cached updates", [](TOEDataSet& ds) { SetWriteMode(ds, WriteMode::CachedUpdates); }, true, true},
     };
     return modes;
 }
